@@ -1,0 +1,48 @@
+# zt84_add_gauge(<deliverable> SOURCES <files...>)
+#
+# Builds gauges/<deliverable> into <deliverable>.gau: an ELF shared object for the panel host on
+# Linux, a PE32 DLL with its BITMAP resources and a static runtime on 32-bit Windows. The bitmaps
+# come from the artwork generator, which draws the deliverable's recipe at build time.
+set(ZT84_GAUGE_DIR "${CMAKE_BINARY_DIR}/gauges" CACHE INTERNAL "")
+set_property(GLOBAL PROPERTY ZT84_GAUGES "")
+
+if(ZT84_WINDOWS)
+  set(ZT84_ARTGEN "" CACHE FILEPATH "artwork generator built by the native preset")
+  if(NOT ZT84_ARTGEN OR NOT EXISTS "${ZT84_ARTGEN}")
+    message(FATAL_ERROR "The win32 build draws its bitmaps with the native artwork generator; "
+                        "build the native preset first or set ZT84_ARTGEN (now '${ZT84_ARTGEN}').")
+  endif()
+  set(ZT84_ARTGEN_COMMAND "${ZT84_ARTGEN}")
+else()
+  set(ZT84_ARTGEN_COMMAND $<TARGET_FILE:artgen>)
+endif()
+
+function(zt84_add_gauge name)
+  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  set(art_dir "${CMAKE_CURRENT_BINARY_DIR}/art")
+  set(art_outputs "${art_dir}/bitmaps.rc" "${art_dir}/bitmaps.cpp")
+  add_custom_command(
+    OUTPUT ${art_outputs}
+    COMMAND ${ZT84_ARTGEN_COMMAND} ${name} "${art_dir}"
+    DEPENDS ${ZT84_ARTGEN_COMMAND}
+    COMMENT "Drawing the artwork of ${name}"
+    VERBATIM)
+  add_library(${name} SHARED ${G_SOURCES})
+  target_link_libraries(${name} PRIVATE zt84_framework)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".gau"
+    LIBRARY_OUTPUT_DIRECTORY "${ZT84_GAUGE_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY "${ZT84_GAUGE_DIR}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(ZT84_WINDOWS)
+    target_sources(${name} PRIVATE "${art_dir}/bitmaps.rc")
+    set_source_files_properties("${art_dir}/bitmaps.rc" PROPERTIES GENERATED TRUE)
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  else()
+    target_sources(${name} PRIVATE "${art_dir}/bitmaps.cpp")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZT84_GAUGES ${name})
+endfunction()

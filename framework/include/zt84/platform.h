@@ -1,0 +1,34 @@
+#pragma once
+
+// What the modules take from the operating system: the named shared memory of the shared state
+// block, run-time library loading and the wall clock.
+
+#include <cstdint>
+
+namespace zt::platform {
+
+// The mapping of the shared state block kept by a module: both null while unmapped. The handle is
+// kept even when only opening the name succeeded.
+struct SharedMapping {
+  void* handle = nullptr;
+  void* view = nullptr;
+};
+
+// The block's name: ZT84_BLOCK_NAME from the environment, or "Zt84V600".
+const char* block_name();
+
+// Opens the block (creating it zero-filled when nobody has it open) and maps it; returns the view,
+// or null when opening or mapping failed.
+void* open_block(SharedMapping& mapping);
+// Unmaps the view and closes the handle, each if present. The block disappears with its last user.
+void close_block(SharedMapping& mapping);
+
+void* load_library(const char* name);
+void* loaded_library(const char* name);  // an already loaded library, not loading it
+void* library_symbol(void* library, const char* name);
+void free_library(void* library);
+
+// Wall-clock seconds since the epoch. The panel host may set the clock that modules read.
+int64_t wall_clock_seconds();
+
+}  // namespace zt::platform

@@ -1,0 +1,117 @@
+// Vertical speed indicator: a ±4000 ft/min dial with a day and a lit needle.
+
+#include "calibration.h"
+#include "zt84/module.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr int32_t kTokenLighting = 10;
+constexpr int32_t kTokenVerticalSpeed = 65;  // 1/256 m/s
+
+// metres per second to feet per minute, over 256
+constexpr double kFeetPerMinutePerUnit = 60.0 / (0.3048 * 256.0);
+
+int32_t last_lighting = 0;
+int lit = 0;
+
+constexpr std::size_t kRows = sizeof climbrate::kDialPoints / sizeof climbrate::kDialPoints[0];
+
+constexpr auto make_calibration() {
+  struct Table {
+    NonlinearityRow rows[kRows];
+  } t{};
+  for (std::size_t i = 0; i < kRows; ++i) {
+    const auto& p = climbrate::kDialPoints[i];
+    t.rows[i] = NonlinearityRow{{p.x, p.y}, p.feet_per_minute, 0.0};
+  }
+  return t;
+}
+constexpr auto calibration = make_calibration();
+
+const FailureRow dial_failures[] = {{20, 2, 0}, {0, 0, 0}};
+const FailureRow needle_failures[] = {{3, 2, 0}, {19, 1, 0}, {0, 0, 0}};
+
+double feet_per_minute(const ModuleVariable* v) {
+  return clamp_value(v->value * kFeetPerMinutePerUnit, -4000.0, 4000.0);
+}
+
+double ZT84_CALL lighting_switch(ModuleVariable* v);
+double ZT84_CALL day_needle_value(ModuleVariable* v) { return lit == 1 ? 0.0 : feet_per_minute(v); }
+double ZT84_CALL lit_needle_value(ModuleVariable* v) { return lit == 0 ? 0.0 : feet_per_minute(v); }
+
+NeedleElement lit_needle = {
+    .header = element_header(kNeedle, 0x1250, {72, 72}, {6, 6}, nullptr, needle_failures, 0x40000087),
+    .source = {kTokenVerticalSpeed, {}, 0, {}},
+    .callback = &lit_needle_value,
+    .host_owned_92 = {},
+    .reference_point = {100, 11},
+    .calibration_table = calibration.rows,
+    .calibration_rows = kRows,
+    .rate_limit = 0,
+    .host_owned_124 = {},
+};
+ElementHeader* const lit_needle_list[] = {&lit_needle.header, nullptr};
+
+NeedleElement day_needle = {
+    .header = element_header(kNeedle, 0x1200, {72, 72}, {6, 6}, lit_needle_list, needle_failures, 0x83),
+    .source = {kTokenVerticalSpeed, {}, 0, {}},
+    .callback = &day_needle_value,
+    .host_owned_92 = {},
+    .reference_point = {100, 11},
+    .calibration_table = calibration.rows,
+    .calibration_rows = kRows,
+    .rate_limit = 0,
+    .host_owned_124 = {},
+};
+ElementHeader* const day_needle_list[] = {&day_needle.header, nullptr};
+
+IconElement lighting_icon = {
+    .header = element_header(kIcon, 0x1100, {0, 0}, {0, 0}, day_needle_list, dial_failures, 0x7),
+    .source = {kTokenLighting, {}, 0, {}},
+    .callback = &lighting_switch,
+    .host_owned_92 = {},
+    .image_count = 2,
+    .host_owned_116 = {},
+};
+ElementHeader* const lighting_icon_list[] = {&lighting_icon.header, nullptr};
+
+StaticImageElement background = {
+    .header = element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, lighting_icon_list, nullptr, 0x1),
+    .image = nullptr,
+    .host_owned = {},
+};
+ElementHeader* const element_list[] = {&background.header, nullptr};
+
+MouseArea mouse_areas[] = {
+    {kAreaParent, {0, 0, 0, 0}, -1, 0xAB76, 0, 0, nullptr, 0},
+    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
+    {kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
+};
+
+// Swaps the day and lit needles when the panel lighting changes; the value picks the dial image
+// (0: an all-black image that lets the day dial show, 1: the lit dial).
+double ZT84_CALL lighting_switch(ModuleVariable* v) {
+  int32_t now = trunc_i32(v->value);
+  if (now != last_lighting) {
+    if (last_lighting == 0) {
+      show(day_needle.header, false);
+      show(lit_needle.header, true);
+      lit = 1;
+    } else {
+      show(day_needle.header, true);
+      show(lit_needle.header, false);
+      lit = 0;
+    }
+    last_lighting = now;
+  }
+  return v->value;
+}
+
+}  // namespace
+
+zt::Module zt::module = {
+    .header = zt::gauge_header("Vertical Speed Indicator", 100, element_list),
+    .mouse_areas = mouse_areas,
+};

@@ -1,0 +1,162 @@
+#pragma once
+
+// The panel host: stands in for the flight simulator's panel system. It loads gauge modules,
+// lends them the panel service table, keeps the simulator variables, runs the frame loop,
+// computes what every element shows, applies failures and dispatches mouse events.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "panelhost/image.h"
+#include "panelhost/motion.h"
+#include "zt84/block.h"
+#include "zt84/platform.h"
+#include "zt84/records.h"
+#include "zt84/services.h"
+
+namespace panelhost {
+
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class VariableKind { f64, i32, text };
+
+// The host's image record of a static image: its 2nd and 3rd words are width and height.
+struct ImageRecord {
+  uint32_t id = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// One element of a loaded gauge, in drawing order, with what it shows after the last update.
+struct Node {
+  zt::ElementHeader* element = nullptr;
+  int index = 0;
+  int depth = 0;
+  int parent = -1;
+
+  // The motions as the element shows them: needle and icon use value; slider, moving image and
+  // sprite use x and y; sprite also angle.
+  double value = 0.0;
+  double x = 0.0;
+  double y = 0.0;
+  double angle = 0.0;       // needle: degrees clockwise as drawn; sprite: the angle value
+  int image = 0;            // icon: the image shown
+  bool updated = false;     // has run through update_elements since install
+  bool has_angle = false;   // needle: an angle is known (rate limiting starts from it)
+  std::vector<char> text;   // string: char_count + 1 bytes
+  ImageRecord image_record; // static image
+  std::vector<const Image*> bitmaps;  // resolved bitmaps: icon images; main then mask for moving/sprite
+};
+
+struct Gauge {
+  std::string name;  // the deliverable: the module's file name without ".gau"
+  std::string path;
+  std::string loaded_path;  // differs from path when a private copy had to be loaded
+  void* library = nullptr;
+  zt::ModuleLinkage* linkage = nullptr;
+  zt::ImportTableRecord* imports = nullptr;
+  zt::GaugeHeader* header = nullptr;
+  zt::ElementHeader* root = nullptr;
+  std::vector<Node> nodes;
+  std::map<uint32_t, Image> bitmaps;
+  bool installed = false;
+  zt::MouseArea* areas = nullptr;
+  const zt::Point* area_size = nullptr;
+  bool areas_registered = false;
+  std::vector<AreaLayout> regions;
+  std::vector<std::pair<uint32_t, uint32_t>> events;  // key events since the last dump
+  std::vector<std::string> trace;  // lifecycle services in the order the module called them
+  uint64_t updates = 0;            // update_elements calls
+  std::string error;               // a fault found while the module was calling the host
+
+  int width() const { return nodes.empty() ? 0 : nodes[0].image_record.width; }
+  int height() const { return nodes.empty() ? 0 : nodes[0].image_record.height; }
+  Node* node_of(const zt::ElementHeader* element);
+};
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Loads a module and runs its query, install and initialize routines.
+  Gauge& load(const std::string& path);
+  void kill(Gauge& gauge);
+  void install(Gauge& gauge);  // install and initialize again after a kill
+  void unload(Gauge& gauge);
+
+  // Runs n frames: update, generate and draw of every installed gauge.
+  void frame(int n = 1);
+
+  // A mouse event at a point of the gauge's background; true when an area took it.
+  bool mouse(Gauge& gauge, int x, int y, uint32_t event);
+
+  void set_variable(int32_t token, double value);  // stored in the token's kind
+  void set_variable_i32(int32_t token, int32_t value);
+  void set_variable_text(int32_t token, const std::string& text);
+  void set_clock(int64_t seconds);
+  void set_failure(int32_t key, bool active);
+
+  zt::Block block() const { return zt::Block(static_cast<uint8_t*>(block_mapping_.view)); }
+  uint64_t frames() const { return frames_; }
+
+  Gauge* find(const std::string& name);
+  Gauge* last();
+  const std::vector<std::unique_ptr<Gauge>>& gauges() const { return gauges_; }
+
+  // The whole observable state; key events are reported once.
+  nlohmann::json dump();
+
+  // Whether an element is drawn: not hidden, not below a subtree_hidden element, not failed out.
+  bool drawn(const Gauge& gauge, const Node& node) const;
+  // The strongest failure action that applies to an element (0 when none).
+  int failure_action(const zt::ElementHeader& element) const;
+
+  // Used by the service table.
+  void write_variable(zt::ModuleVariable& variable) const;
+  Gauge* gauge_of_root(const zt::ElementHeader* root);
+  Gauge* gauge_of_header(const zt::GaugeHeader* header);
+  Gauge* calling_gauge() const { return calling_; }
+  void update_elements(Gauge& gauge);
+  void install_elements(Gauge& gauge, void* resource_handle);
+  void register_areas(Gauge& gauge, zt::MouseArea* areas);
+
+  static Host* current();
+  int64_t clock() const;
+
+ private:
+  friend class CallScope;
+  void run_install(Gauge& gauge);
+  void check(Gauge& gauge, const char* step);
+  void release(Gauge& gauge);
+
+  std::vector<std::unique_ptr<Gauge>> gauges_;
+  std::map<int32_t, VariableKind> kinds_;
+  std::map<int32_t, double> f64_;
+  std::map<int32_t, int32_t> i32_;
+  std::map<int32_t, std::string> text_;
+  std::set<int32_t> failures_;
+  int64_t clock_ = -1;
+  uint64_t frames_ = 0;
+  zt::platform::SharedMapping block_mapping_;
+  Gauge* calling_ = nullptr;
+  std::string scratch_dir_;
+};
+
+// The kind in which the host keeps a token unless told otherwise.
+VariableKind default_kind(int32_t token);
+
+const char* kind_name(int32_t kind);
+
+}  // namespace panelhost
