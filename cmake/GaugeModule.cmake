@@ -1,9 +1,11 @@
-# zt84_add_gauge(<deliverable> SOURCES <files...>)
+# zt84_add_gauge(<deliverable> [TEST_ONLY] SOURCES <files...>)
 #
 # Builds gauges/<deliverable> into <deliverable>.gau: an ELF shared object for the panel host on
 # Linux, a PE32 DLL with its BITMAP resources and a static runtime on 32-bit Windows. The bitmaps
-# come from the artwork generator, which draws the deliverable's recipe at build time.
+# come from the artwork generator, which draws the deliverable's recipe at build time. TEST_ONLY
+# modules (tests/gauges/) are built into test-gauges/ for the tests and never shipped.
 set(ZT84_GAUGE_DIR "${CMAKE_BINARY_DIR}/gauges" CACHE INTERNAL "")
+set(ZT84_TEST_GAUGE_DIR "${CMAKE_BINARY_DIR}/test-gauges" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY ZT84_GAUGES "")
 
 if(ZT84_WINDOWS)
@@ -18,7 +20,11 @@ else()
 endif()
 
 function(zt84_add_gauge name)
-  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "TEST_ONLY" "" "SOURCES" ${ARGN})
+  set(out_dir "${ZT84_GAUGE_DIR}")
+  if(G_TEST_ONLY)
+    set(out_dir "${ZT84_TEST_GAUGE_DIR}")
+  endif()
   set(art_dir "${CMAKE_CURRENT_BINARY_DIR}/art")
   set(art_outputs "${art_dir}/bitmaps.rc" "${art_dir}/bitmaps.cpp")
   add_custom_command(
@@ -31,8 +37,8 @@ function(zt84_add_gauge name)
   target_link_libraries(${name} PRIVATE zt84_framework)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".gau"
-    LIBRARY_OUTPUT_DIRECTORY "${ZT84_GAUGE_DIR}"
-    RUNTIME_OUTPUT_DIRECTORY "${ZT84_GAUGE_DIR}"
+    LIBRARY_OUTPUT_DIRECTORY "${out_dir}"
+    RUNTIME_OUTPUT_DIRECTORY "${out_dir}"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   if(ZT84_WINDOWS)
@@ -44,5 +50,7 @@ function(zt84_add_gauge name)
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
-  set_property(GLOBAL APPEND PROPERTY ZT84_GAUGES ${name})
+  if(NOT G_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY ZT84_GAUGES ${name})
+  endif()
 endfunction()
