@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Checks every Windows module the win32 build made: a PE32 DLL for i386 that exports Linkage and
+# ImportTable, imports nothing but Windows system DLLs (a simulator user has no mingw runtime)
+# and carries every bitmap that its elements draw with (as the native build of the same module
+# lists them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+win=build/win32/gauges
+native=build/native/gauges
+pecheck=build/native/tools/pecheck/pecheck
+panelhost=build/native/host/panelhost
+system_dlls='^(kernel32|user32|gdi32|advapi32|msvcrt|ntdll|shell32|ole32|oleaut32|winmm|ws2_32|comdlg32|version)\.dll$'
+
+shopt -s nullglob
+modules=("$win"/*.gau)
+if ((${#modules[@]} == 0)); then
+  echo "check-win32: no modules in $win" >&2
+  exit 1
+fi
+failed=0
+for dll in "${modules[@]}"; do
+  name=$(basename "$dll" .gau)
+  report=$("$pecheck" "$dll") || { echo "FAIL $name: not a PE32 image"; failed=1; continue; }
+  problems=()
+  grep -qx 'machine i386' <<<"$report" || problems+=("not built for i386")
+  grep -qx 'dll' <<<"$report" || problems+=("not a DLL")
+  for export in Linkage ImportTable; do
+    grep -qx "export $export" <<<"$report" || problems+=("does not export $export")
+  done
+  while read -r import; do
+    [[ -z "$import" ]] && continue
+    tr '[:upper:]' '[:lower:]' <<<"$import" | grep -Eq "$system_dlls" || problems+=("imports $import")
+  done < <(sed -n 's/^import //p' <<<"$report")
+  if [[ -f "$native/$name.gau" ]]; then
+    while read -r id; do
+      [[ -z "$id" ]] && continue
+      grep -qx "bitmap $((id))" <<<"$report" || problems+=("lacks bitmap $id")
+    done < <(ZT84_BLOCK_NAME="zt84check-$$" "$panelhost" bitmaps "$native/$name.gau")
+  else
+    problems+=("has no native build to compare its bitmaps with")
+  fi
+  if ((${#problems[@]})); then
+    printf 'FAIL %s: %s\n' "$name" "$(IFS=';'; echo "${problems[*]}")"
+    failed=1
+  else
+    echo "ok   $name ($(grep -c '^bitmap' <<<"$report") bitmaps)"
+  fi
+done
+exit $failed

@@ -1,0 +1,14 @@
+#include "art.h"
+
+namespace {
+void plain(art::Artwork& art) {
+  art::fill_all(art.bitmap(1, 20, 20), art::Colour{40, 40, 40});
+  art::fill_all(art.bitmap(2, 4, 4), art::kWhite);
+}
+}  // namespace
+
+static const art::Register badversion("badversion", &plain);
+static const art::Register nullelements("nullelements", &plain);
+static const art::Register looping("looping", &plain);
+static const art::Register deepnest("deepnest", &plain);
+static const art::Register missingbitmap("missingbitmap", &plain);

@@ -1,0 +1,38 @@
+// A gauge without mouse areas that reads and writes the shared state block: its needle shows
+// lamp_test, and its update step counts frames into gen2_switch.
+
+#include "zt84/module.h"
+
+namespace {
+
+using namespace zt;
+
+double ZT84_CALL lamp_test(ModuleVariable*) { return block().get(field::lamp_test); }
+
+NeedleElement needle = {
+    .header = element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0),
+    .source = {0, {}, 0, {}},
+    .callback = &lamp_test,
+    .host_owned_92 = {},
+    .reference_point = {0, 0},
+    .calibration_table = nullptr,
+    .calibration_rows = 0,
+    .rate_limit = 0,
+    .host_owned_124 = {}};
+ElementHeader* const needle_list[] = {&needle.header, nullptr};
+
+StaticImageElement background = {
+    .header = element_header(kStaticImage, 1, {0, 0}, {}, needle_list, nullptr, 0),
+    .image = nullptr,
+    .host_owned = {}};
+ElementHeader* const element_list[] = {&background.header, nullptr};
+
+void count_frame() { block().set(field::gen2_switch, static_cast<int8_t>(block().get(field::gen2_switch) + 1)); }
+
+}  // namespace
+
+zt::Module zt::module = {
+    .header = zt::gauge_header("Plain Test Gauge", 50, element_list),
+    .mouse_areas = nullptr,
+    .hooks = {.before_update = &count_frame},
+};
