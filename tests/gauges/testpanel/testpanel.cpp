@@ -1,5 +1,6 @@
 // A gauge for testing the host and the skeleton: one element of every kind, a hidden element
-// with a drawn child, a branch hidden as a whole, nested mouse areas, and every routine hook:
+// with a drawn child, a branch hidden as a whole, nested mouse areas, a slider that shows the
+// shared block's gen2_switch, and every routine hook:
 // initialize starts by initializing a variable, install ends by hiding the lit branch, kill runs
 // kill_elements first.
 
@@ -20,6 +21,7 @@ const FailureRow needle_failures[] = {{5, 1, 0}, {6, 2, 0}, {7, 3, 0}, {0, 0, 0}
 
 double ZT84_CALL pass_through(ModuleVariable* v) { return v->value; }
 double ZT84_CALL seen_at_initialize(ModuleVariable*) { return initialized_value; }
+double ZT84_CALL gen2_switch(ModuleVariable*) { return block().get(field::gen2_switch); }
 
 // Writes as many characters as the box holds: the value, padded with '#'.
 double ZT84_CALL fill_text(double v) {
@@ -83,7 +85,7 @@ ElementHeader* const moving_list[] = {&moving.header, nullptr};
 SliderElement slider = {
     .header = element_header(kSlider, 400, {10, 10}, {}, moving_list, nullptr, 0),
     .source_x = {910, {}, 0, {}}, .callback_x = &pass_through, .scale_x = 2.0, .zero100 = 0,
-    .source_y = {0, {}, 0, {}}, .callback_y = nullptr, .scale_y = 1.0, .host_owned_144 = {}};
+    .source_y = {0, {}, 0, {}}, .callback_y = &gen2_switch, .scale_y = 1.0, .host_owned_144 = {}};
 ElementHeader* const slider_list[] = {&slider.header, nullptr};
 
 IconElement icon = {

@@ -1,5 +1,6 @@
-// A gauge without mouse areas that reads and writes the shared state block: its needle shows
-// lamp_test, and its update step counts frames into gen2_switch.
+// A gauge without mouse areas that reads and writes the shared state block: its update step
+// counts frames into gen2_switch and into a module static; its needle shows
+// lamp_test * 1000 + that static.
 
 #include "zt84/module.h"
 
@@ -7,7 +8,9 @@ namespace {
 
 using namespace zt;
 
-double ZT84_CALL lamp_test(ModuleVariable*) { return block().get(field::lamp_test); }
+int updates = 0;
+
+double ZT84_CALL lamp_test(ModuleVariable*) { return block().get(field::lamp_test) * 1000.0 + updates; }
 
 NeedleElement needle = {
     .header = element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0),
@@ -27,7 +30,10 @@ StaticImageElement background = {
     .host_owned = {}};
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
-void count_frame() { block().set(field::gen2_switch, static_cast<int8_t>(block().get(field::gen2_switch) + 1)); }
+void count_frame() {
+  ++updates;
+  block().set(field::gen2_switch, static_cast<int8_t>(block().get(field::gen2_switch) + 1));
+}
 
 }  // namespace
 

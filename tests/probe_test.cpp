@@ -1,0 +1,139 @@
+// The probe as a gauge author uses it: panelhost probe SCRIPT, its JSON and its errors.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gauge_test.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class ProbeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zt84test::use_private_block();
+    dir = std::filesystem::temp_directory_path() / ("probe-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  Outcome run(const std::string& script) {
+    std::ofstream(dir / "script") << script;
+    std::string cmd = std::string(ZT84_PANELHOST) + " probe " + (dir / "script").string() + " 2>" + (dir / "err").string();
+    Outcome r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream err;
+    err << std::ifstream(dir / "err").rdbuf();
+    r.err = err.str();
+    return r;
+  }
+
+  static std::vector<nlohmann::json> lines(const std::string& out) {
+    std::vector<nlohmann::json> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+    return v;
+  }
+
+  std::filesystem::path dir;
+  const std::string climbrate = zt84test::module_path("climbrate");
+  const std::string testpanel = zt84test::test_module_path("testpanel");
+};
+
+TEST_F(ProbeTest, DumpCarriesTheWholeObservableState) {
+  Outcome r = run("# a comment\n\nload " + climbrate + "\nvar 65 2600.96\nvar 10 inf\nframe 2\n"
+              "block annunciator_lamps[5] 1\nblock decision_height_text 200\nblock @170 i32 3\n"
+              "block @24 f64 55.5\nblock bus_powered -1\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto dumps = lines(r.out);
+  ASSERT_EQ(dumps.size(), 1u);
+  const nlohmann::json& d = dumps[0];
+  EXPECT_EQ(d["frame"], 2);
+  const nlohmann::json& g = d["gauges"][0];
+  EXPECT_EQ(g["module"], "climbrate");
+  EXPECT_EQ(g["title"], "Vertical Speed Indicator");
+  EXPECT_EQ(g["version"], 610);
+  EXPECT_EQ(g["nominal_width"], 100);
+  EXPECT_EQ(g["size"], nlohmann::json({147, 147}));
+  EXPECT_EQ(g["events"], nlohmann::json::array());
+  const nlohmann::json& needle = g["elements"][3];  // the lit needle: lighting is on
+  for (const char* key : {"index", "depth", "kind", "resource_id", "position", "image_flags", "drawn", "value", "angle"})
+    EXPECT_TRUE(needle.contains(key)) << key;
+  EXPECT_EQ(needle["kind"], "needle");
+  EXPECT_EQ(needle["depth"], 3);
+  EXPECT_EQ(needle["resource_id"], 0x1250);
+  EXPECT_TRUE(needle["drawn"].get<bool>());
+  EXPECT_NEAR(needle["value"].get<double>(), 2000, 1e-9);
+  EXPECT_EQ(g["elements"][1]["image"], 1);
+  const nlohmann::json& b = d["block"];
+  EXPECT_EQ(b.size(), 26u);
+  EXPECT_EQ(b["annunciator_lamps"].size(), 42u);
+  EXPECT_EQ(b["annunciator_lamps"][5], 1);
+  EXPECT_EQ(b["annunciator_lamps"][4], 0);
+  EXPECT_EQ(b["decision_height_text"], "200");
+  EXPECT_EQ(b["nav_source"], 3);
+  EXPECT_EQ(b["left_fuel_quantity"], 55.5);
+  EXPECT_EQ(b["bus_powered"], -1);
+}
+
+TEST_F(ProbeTest, EventsAreReportedOnceAndCommandsFindTheirGauge) {
+  Outcome r = run("load " + testpanel + "\nload " + climbrate + "\nclick testpanel 1 1\nhold testpanel 63 34\n"
+              "click 10 10\ndump\ndump\nkill testpanel\nclick testpanel 1 1\ninstall testpanel\nunload climbrate\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto dumps = lines(r.out);
+  ASSERT_EQ(dumps.size(), 3u);
+  nlohmann::json expected = {{0x10001, 0}, {0x11000, 3004}, {0x11001, 0x00200000}};
+  EXPECT_EQ(dumps[0]["gauges"][0]["events"], expected);
+  EXPECT_EQ(dumps[0]["gauges"][1]["events"], nlohmann::json::array());
+  EXPECT_EQ(dumps[1]["gauges"][0]["events"], nlohmann::json::array());
+  ASSERT_EQ(dumps[2]["gauges"].size(), 1u);
+  EXPECT_TRUE(dumps[2]["gauges"][0]["installed"].get<bool>());
+}
+
+TEST_F(ProbeTest, BadLinesStopTheRunWithTheirLineNumber) {
+  const std::string good = "load " + climbrate + "\ndump\n";  // lines 1 and 2
+  const struct {
+    std::string line;
+    std::string reason;
+  } cases[] = {
+      {"fly 1", "unknown command 'fly'"},
+      {"var 65 abc", "'abc' is not a number"},
+      {"var 65", "usage: var"},
+      {"var x1 5", "'x1' is not a whole number"},
+      {"block no_such_field 1", "unknown block field 'no_such_field'"},
+      {"block annunciator_lamps[42] 1", "beyond them"},
+      {"block annunciator_lamps 1", "needs an index"},
+      {"block decision_height_text 12345", "at most 4 characters"},
+      {"block @1020 f64 1", "runs past the block"},
+      {"block @10 u16 1", "unknown type 'u16'"},
+      {"click nosuch 1 1", "no loaded module is named 'nosuch'"},
+      {"click 1", "usage: click"},
+      {"frame -1", "out of range"},
+      {"fail 3 maybe", "usage: fail"},
+      {"load " + zt84test::test_module_path("notagauge"), "does not export Linkage"},
+      {"load /no/such.gau", "no such module file"},
+      {"load " + climbrate, "already loaded"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(good + c.line + "\ndump\n");
+    EXPECT_EQ(r.status, 2) << c.line;
+    EXPECT_NE(r.err.find("script:3: "), std::string::npos) << c.line << ": " << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.line << ": " << r.err;
+    EXPECT_EQ(lines(r.out).size(), 1u) << c.line;  // nothing after the bad line ran
+  }
+}
+
+}  // namespace
