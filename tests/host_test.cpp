@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include "gauge_test.h"
 
@@ -185,6 +186,18 @@ TEST_F(HostTest, EveryLoadStartsFromLoadTimeStatics) {
   EXPECT_EQ(element(again, 1)["value"], 2.0);
   EXPECT_EQ(other.dump()["gauges"][0]["elements"][1]["value"], 3.0);
   EXPECT_NE(copy.library, again.library);
+}
+
+TEST_F(HostTest, ModulesReadTheClockTheHostSets) {
+  panelhost::Gauge& p = plain();
+  host->frame();
+  double now = static_cast<double>(std::time(nullptr));
+  EXPECT_NEAR(element(p, 2)["value"].get<double>(), now, 5);  // the real clock until one is set
+  for (int64_t t : {int64_t{1000000000}, int64_t{1000000001}, int64_t{4000000000}}) {
+    host->set_clock(t);
+    host->frame();
+    EXPECT_EQ(element(p, 2)["value"], static_cast<double>(t));
+  }
 }
 
 TEST_F(HostTest, WithoutABlockGaugesReadZeroAndKeepWorking) {

@@ -1,8 +1,9 @@
 // A gauge without mouse areas that reads and writes the shared state block: its update step
 // counts frames into gen2_switch and into a module static; its needle shows
-// lamp_test * 1000 + that static.
+// lamp_test * 1000 + that static; a second needle shows the wall clock's seconds.
 
 #include "zt84/module.h"
+#include "zt84/platform.h"
 
 namespace {
 
@@ -22,7 +23,20 @@ NeedleElement needle = {
     .calibration_rows = 0,
     .rate_limit = 0,
     .host_owned_124 = {}};
-ElementHeader* const needle_list[] = {&needle.header, nullptr};
+
+double ZT84_CALL clock_seconds(ModuleVariable*) { return static_cast<double>(platform::wall_clock_seconds()); }
+
+NeedleElement clock_needle = {
+    .header = element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0),
+    .source = {0, {}, 0, {}},
+    .callback = &clock_seconds,
+    .host_owned_92 = {},
+    .reference_point = {0, 0},
+    .calibration_table = nullptr,
+    .calibration_rows = 0,
+    .rate_limit = 0,
+    .host_owned_124 = {}};
+ElementHeader* const needle_list[] = {&needle.header, &clock_needle.header, nullptr};
 
 StaticImageElement background = {
     .header = element_header(kStaticImage, 1, {0, 0}, {}, needle_list, nullptr, 0),
