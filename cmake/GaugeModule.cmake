@@ -15,8 +15,15 @@ if(ZT84_WINDOWS)
                         "build the native preset first or set ZT84_ARTGEN (now '${ZT84_ARTGEN}').")
   endif()
   set(ZT84_ARTGEN_COMMAND "${ZT84_ARTGEN}")
+  set(ZT84_ARTGEN_DEPENDS "${ZT84_ARTGEN}")
+elseif(ZT84_SANITIZE)
+  # fontconfig keeps caches for the life of the process; the leak checker is told so.
+  set(ZT84_ARTGEN_COMMAND ${CMAKE_COMMAND} -E env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+                          $<TARGET_FILE:artgen>)
+  set(ZT84_ARTGEN_DEPENDS artgen)
 else()
   set(ZT84_ARTGEN_COMMAND $<TARGET_FILE:artgen>)
+  set(ZT84_ARTGEN_DEPENDS artgen)
 endif()
 
 function(zt84_add_gauge name)
@@ -30,7 +37,7 @@ function(zt84_add_gauge name)
   add_custom_command(
     OUTPUT ${art_outputs}
     COMMAND ${ZT84_ARTGEN_COMMAND} ${name} "${art_dir}"
-    DEPENDS ${ZT84_ARTGEN_COMMAND}
+    DEPENDS ${ZT84_ARTGEN_DEPENDS}
     COMMENT "Drawing the artwork of ${name}"
     VERBATIM)
   add_library(${name} SHARED ${G_SOURCES})

@@ -12,7 +12,7 @@ ctest --preset native -j "$jobs"
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
 cmake --preset win32
 cmake --build --preset win32 -j "$jobs"
