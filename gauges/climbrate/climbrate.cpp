@@ -41,54 +41,25 @@ double ZT84_CALL lighting_switch(ModuleVariable* v);
 double ZT84_CALL day_needle_value(ModuleVariable* v) { return lit == 1 ? 0.0 : feet_per_minute(v); }
 double ZT84_CALL lit_needle_value(ModuleVariable* v) { return lit == 0 ? 0.0 : feet_per_minute(v); }
 
-NeedleElement lit_needle = {
-    .header = element_header(kNeedle, 0x1250, {72, 72}, {6, 6}, nullptr, needle_failures, 0x40000087),
-    .source = {kTokenVerticalSpeed, {}, 0, {}},
-    .callback = &lit_needle_value,
-    .host_owned_92 = {},
-    .reference_point = {100, 11},
-    .calibration_table = calibration.rows,
-    .calibration_rows = kRows,
-    .rate_limit = 0,
-    .host_owned_124 = {},
-};
+NeedleElement lit_needle = needle_element(
+    element_header(kNeedle, 0x1250, {72, 72}, {6, 6}, nullptr, needle_failures, 0x40000087),
+    variable(kTokenVerticalSpeed), &lit_needle_value, {100, 11}, calibration.rows, kRows);
 ElementHeader* const lit_needle_list[] = {&lit_needle.header, nullptr};
 
-NeedleElement day_needle = {
-    .header = element_header(kNeedle, 0x1200, {72, 72}, {6, 6}, lit_needle_list, needle_failures, 0x83),
-    .source = {kTokenVerticalSpeed, {}, 0, {}},
-    .callback = &day_needle_value,
-    .host_owned_92 = {},
-    .reference_point = {100, 11},
-    .calibration_table = calibration.rows,
-    .calibration_rows = kRows,
-    .rate_limit = 0,
-    .host_owned_124 = {},
-};
+NeedleElement day_needle = needle_element(
+    element_header(kNeedle, 0x1200, {72, 72}, {6, 6}, lit_needle_list, needle_failures, 0x83),
+    variable(kTokenVerticalSpeed), &day_needle_value, {100, 11}, calibration.rows, kRows);
 ElementHeader* const day_needle_list[] = {&day_needle.header, nullptr};
 
-IconElement lighting_icon = {
-    .header = element_header(kIcon, 0x1100, {0, 0}, {0, 0}, day_needle_list, dial_failures, 0x7),
-    .source = {kTokenLighting, {}, 0, {}},
-    .callback = &lighting_switch,
-    .host_owned_92 = {},
-    .image_count = 2,
-    .host_owned_116 = {},
-};
+IconElement lighting_icon = icon_element(element_header(kIcon, 0x1100, {0, 0}, {0, 0}, day_needle_list, dial_failures, 0x7),
+                                         variable(kTokenLighting), &lighting_switch, 2);
 ElementHeader* const lighting_icon_list[] = {&lighting_icon.header, nullptr};
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, lighting_icon_list, nullptr, 0x1),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background =
+    static_element(element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, lighting_icon_list, nullptr, 0x1));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
-MouseArea mouse_areas[] = {
-    {kAreaParent, {0, 0, 0, 0}, -1, 0xAB76, 0, 0, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
-};
+MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB76), end_of_parent(), end_of_list()};
 
 // Swaps the day and lit needles when the panel lighting changes; the value picks the dial image
 // (0: an all-black image that lets the day dial show, 1: the lit dial).

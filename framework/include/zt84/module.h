@@ -15,6 +15,7 @@
 
 #include "zt84/block.h"
 #include "zt84/convert.h"
+#include "zt84/elements.h"
 #include "zt84/records.h"
 #include "zt84/services.h"
 

@@ -14,22 +14,10 @@ constexpr uint32_t kChildBitmap = 2;
 #endif
 
 extern ElementHeader* const child_list[];
-extern IconElement chain[100];
 
-IconElement child = {
-    .header = element_header(kIcon, kChildBitmap, {0, 0}, {}, nullptr, nullptr, 0),
-    .source = {0, {}, 0, {}}, .callback = nullptr, .host_owned_92 = {}, .image_count = 1, .host_owned_116 = {}};
+IconElement child = icon_element(element_header(kIcon, kChildBitmap, {0, 0}, {}, nullptr, nullptr, 0), variable(), nullptr, 1);
 
-StaticImageElement background = {
-#if defined(BAD_LOOPING)
-    .header = element_header(kStaticImage, 1, {0, 0}, {}, child_list, nullptr, 0),
-#elif defined(BAD_DEEPNEST)
-    .header = element_header(kStaticImage, 1, {0, 0}, {}, nullptr, nullptr, 0),
-#else
-    .header = element_header(kStaticImage, 1, {0, 0}, {}, child_list, nullptr, 0),
-#endif
-    .image = nullptr,
-    .host_owned = {}};
+StaticImageElement background = static_element(element_header(kStaticImage, 1, {0, 0}, {}, child_list, nullptr, 0));
 
 #if defined(BAD_LOOPING)
 // The child lists the background again.
@@ -44,8 +32,7 @@ ElementHeader* const chain_head[] = {&chain[0].header, nullptr};
 struct Chain {
   Chain() {
     for (int i = 0; i < 100; ++i) {
-      chain[i].header = element_header(kIcon, 2, {0, 0}, {}, nullptr, nullptr, 0);
-      chain[i].image_count = 1;
+      chain[i] = icon_element(element_header(kIcon, 2, {0, 0}, {}, nullptr, nullptr, 0), variable(), nullptr, 1);
       chain_lists[i][0] = i + 1 < 100 ? &chain[i + 1].header : nullptr;
       chain_lists[i][1] = nullptr;
       chain[i].header.next_elements = chain_lists[i];

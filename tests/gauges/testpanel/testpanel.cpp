@@ -14,7 +14,7 @@ using namespace zt;
 
 constexpr uint32_t kReportEvent = 0x11000;
 
-ModuleVariable initialized = {900, {}, 0, {}};
+ModuleVariable initialized = variable(900);
 double initialized_value = -1;
 
 const FailureRow needle_failures[] = {{5, 1, 0}, {6, 2, 0}, {7, 3, 0}, {0, 0, 0}};
@@ -41,99 +41,52 @@ int32_t ZT84_CALL report_point(Point* p, uint32_t flags) {
 }
 
 // The lit branch: hidden as a whole at install; its child would otherwise be drawn.
-IconElement lit_child = {
-    .header = element_header(kIcon, 700, {0, 0}, {}, nullptr, nullptr, 0),
-    .source = {0, {}, 0, {}}, .callback = nullptr, .host_owned_92 = {}, .image_count = 1, .host_owned_116 = {}};
+IconElement lit_child = icon_element(element_header(kIcon, 700, {0, 0}, {}, nullptr, nullptr, 0), variable(), nullptr, 1);
 ElementHeader* const lit_child_list[] = {&lit_child.header, nullptr};
-IconElement lit_head = {
-    .header = element_header(kIcon, 700, {0, 0}, {}, lit_child_list, nullptr, 0x4),
-    .source = {0, {}, 0, {}}, .callback = nullptr, .host_owned_92 = {}, .image_count = 1, .host_owned_116 = {}};
+IconElement lit_head =
+    icon_element(element_header(kIcon, 700, {0, 0}, {}, lit_child_list, nullptr, 0x4), variable(), nullptr, 1);
 
-StringElement text = {
-    .header = element_header(kString, 0xFFFFFFFF, {60, 60}, {}, nullptr, nullptr, 0),
-    .sources = {{904, {}, 0, {}}, {}, {}},
-    .host_owned_144 = {},
-    .string_callback = &fill_text,
-    .text = nullptr,
-    .host_owned_188 = {},
-    .box_size = {40, 12},
-    .host_owned_200 = {},
-    .text_colour = 0x0000FF,
-    .host_owned_212 = {},
-    .font_face = "Quartz",
-    .font_weight = 400,
-    .font_charset = 1,
-    .text_format = 37,
-    .char_count = 5,
-    .host_owned_296 = {}};
+StringElement text = string_element(element_header(kString, 0xFFFFFFFF, {60, 60}, {}, nullptr, nullptr, 0),
+                                    variable(904), &fill_text, {40, 12}, 0x0000FF, {"Quartz", 400}, 5);
 ElementHeader* const text_list[] = {&text.header, nullptr};
 
-SpriteElement sprite = {
-    .header = element_header(kSprite, 600, {40, 0}, {55, 15}, text_list, nullptr, 0),
-    .source_x = {905, {}, 0, {}}, .callback_x = nullptr, .scale_x = 1.0,
-    .source_y = {906, {}, 0, {}}, .callback_y = nullptr, .scale_y = -1.0,
-    .source_angle = {907, {}, 0, {}}, .callback_angle = &pass_through, .scale_angle = 1.0,
-    .texture_scale = {1.0f, 1.0f}, .texture_words = {0, 0}, .host_owned_196 = {}};
+SpriteElement sprite = sprite_element(element_header(kSprite, 600, {40, 0}, {55, 15}, text_list, nullptr, 0),
+                                      {variable(905)}, 1.0, {variable(906)}, -1.0, {variable(907), &pass_through}, 1.0);
 ElementHeader* const sprite_list[] = {&sprite.header, nullptr};
 
-MovingImageElement moving = {
-    .header = element_header(kMovingImage, 500, {0, 40}, {}, sprite_list, nullptr, 0),
-    .source_x = {908, {}, 0, {}}, .callback_x = nullptr, .min_x = 0, .max_x = 20, .zero108 = 0,
-    .source_y = {909, {}, 0, {}}, .callback_y = nullptr, .min_y = 10, .max_y = -10, .host_owned_160 = {}};
+MovingImageElement moving = moving_element(element_header(kMovingImage, 500, {0, 40}, {}, sprite_list, nullptr, 0),
+                                           {variable(908)}, 0, 20, {variable(909)}, 10, -10);
 ElementHeader* const moving_list[] = {&moving.header, nullptr};
 
-SliderElement slider = {
-    .header = element_header(kSlider, 400, {10, 10}, {}, moving_list, nullptr, 0),
-    .source_x = {910, {}, 0, {}}, .callback_x = &pass_through, .scale_x = 2.0, .zero100 = 0,
-    .source_y = {0, {}, 0, {}}, .callback_y = &gen2_switch, .scale_y = 1.0, .host_owned_144 = {}};
+SliderElement slider = slider_element(element_header(kSlider, 400, {10, 10}, {}, moving_list, nullptr, 0),
+                                      {variable(910), &pass_through}, 2.0, {variable(), &gen2_switch}, 1.0);
 ElementHeader* const slider_list[] = {&slider.header, nullptr};
 
-IconElement icon = {
-    .header = element_header(kIcon, 300, {0, 0}, {}, slider_list, nullptr, 0),
-    .source = {902, {}, 0, {}}, .callback = nullptr, .host_owned_92 = {}, .image_count = 3, .host_owned_116 = {}};
+IconElement icon = icon_element(element_header(kIcon, 300, {0, 0}, {}, slider_list, nullptr, 0), variable(902), nullptr, 3);
 ElementHeader* const icon_list[] = {&icon.header, nullptr};
 
 // Hidden itself: its child (the icon chain) is still drawn.
-NeedleElement needle = {
-    .header = element_header(kNeedle, 200, {50, 40}, {2, 2}, icon_list, needle_failures, 0x40000000),
-    .source = {901, {}, 0, {}},
-    .callback = &pass_through,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 10,
-    .host_owned_124 = {}};
+NeedleElement needle = needle_element(element_header(kNeedle, 200, {50, 40}, {2, 2}, icon_list, needle_failures, 0x40000000),
+                                      variable(901), &pass_through, {}, nullptr, 0, 10);
 
-NeedleElement probe_needle = {
-    .header = element_header(kNeedle, 200, {50, 40}, {2, 2}, nullptr, nullptr, 0),
-    .source = {0, {}, 0, {}},
-    .callback = &seen_at_initialize,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 0,
-    .host_owned_124 = {}};
+NeedleElement probe_needle =
+    needle_element(element_header(kNeedle, 200, {50, 40}, {2, 2}, nullptr, nullptr, 0), variable(), &seen_at_initialize);
 
 ElementHeader* const root_children[] = {&needle.header, &lit_head.header, &probe_needle.header, nullptr};
-StaticImageElement background = {
-    .header = element_header(kStaticImage, 100, {0, 0}, {}, root_children, nullptr, 0),
-    .image = nullptr,
-    .host_owned = {}};
+StaticImageElement background = static_element(element_header(kStaticImage, 100, {0, 0}, {}, root_children, nullptr, 0));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 MouseArea mouse_areas[] = {
-    {kAreaParent, {0, 0, 0, 0}, -1, 0xAB01, 0, 0, nullptr, 0},
-    {kAreaChild, {0, 0, 100, 80}, 5, 0, kMousePress, 0x10001, nullptr, 0},      // the whole gauge
-    {kAreaParent, {50, 20, 40, 40}, -1, 0xAB02, 0, 0, nullptr, 0},              // nested, at 50, 20
-    {kAreaChild, {10, 10, 20, 20}, 1, 0, kMousePress | kMouseRepeat, 0, &report_point, 0},
-    {kAreaParent, {0, 0, 0, 0}, -1, 0xAB03, 0, 0, nullptr, 0},                  // covers its parent
-    {kAreaChild, {0, 30, 40, 10}, 2, 0, kMousePress | kMouseMove, 0x10002, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
+    parent_area(0, 0, 0, 0, 0xAB01),
+    child_area(0, 0, 100, 80, 5, kMousePress, 0x10001),  // the whole gauge
+    parent_area(50, 20, 40, 40, 0xAB02),                  // nested, at 50, 20
+    child_area(10, 10, 20, 20, 1, kMousePress | kMouseRepeat, 0, &report_point),
+    parent_area(0, 0, 0, 0, 0xAB03),  // covers its parent
+    child_area(0, 30, 40, 10, 2, kMousePress | kMouseMove, 0x10002),
+    end_of_parent(),
+    end_of_parent(),
+    end_of_parent(),
+    end_of_list(),
 };
 
 void hide_lit_branch() { set_flags(lit_head.header, kImageSubtreeHidden); }

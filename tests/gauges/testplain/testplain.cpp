@@ -13,35 +13,14 @@ int updates = 0;
 
 double ZT84_CALL lamp_test(ModuleVariable*) { return block().get(field::lamp_test) * 1000.0 + updates; }
 
-NeedleElement needle = {
-    .header = element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0),
-    .source = {0, {}, 0, {}},
-    .callback = &lamp_test,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 0,
-    .host_owned_124 = {}};
-
 double ZT84_CALL clock_seconds(ModuleVariable*) { return static_cast<double>(platform::wall_clock_seconds()); }
 
-NeedleElement clock_needle = {
-    .header = element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0),
-    .source = {0, {}, 0, {}},
-    .callback = &clock_seconds,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 0,
-    .host_owned_124 = {}};
+NeedleElement needle = needle_element(element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0), variable(), &lamp_test);
+NeedleElement clock_needle =
+    needle_element(element_header(kNeedle, 2, {10, 10}, {0, 0}, nullptr, nullptr, 0), variable(), &clock_seconds);
 ElementHeader* const needle_list[] = {&needle.header, &clock_needle.header, nullptr};
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, 1, {0, 0}, {}, needle_list, nullptr, 0),
-    .image = nullptr,
-    .host_owned = {}};
+StaticImageElement background = static_element(element_header(kStaticImage, 1, {0, 0}, {}, needle_list, nullptr, 0));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 void count_frame() {
