@@ -24,15 +24,9 @@ double ZT84_CALL plate_state(ModuleVariable*) {
 }
 
 constexpr IconElement plate_icon(int k, ElementCallback callback) {
-  return IconElement{
-      .header = element_header(kIcon, annunciator::dark_id(k), {annunciator::plate_x(k), annunciator::plate_y(k)},
-                               {0, 0}, nullptr, plate_failures, 0x7),
-      .source = {0, {}, 0, {}},
-      .callback = callback,
-      .host_owned_92 = {},
-      .image_count = 2,
-      .host_owned_116 = {},
-  };
+  return icon_element(element_header(kIcon, annunciator::dark_id(k), {annunciator::plate_x(k), annunciator::plate_y(k)},
+                                     {0, 0}, nullptr, plate_failures, 0x7),
+                      variable(), callback, 2);
 }
 
 template <std::size_t... K>
@@ -49,12 +43,8 @@ constexpr std::array<ElementHeader*, kPlates + 1> make_plate_list(std::index_seq
 
 const std::array<ElementHeader*, kPlates + 1> plate_list = make_plate_list(std::make_index_sequence<kPlates>{});
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, annunciator::kBackgroundId, {0, 0}, {0, 0}, plate_list.data(), nullptr,
-                             0x1),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background = static_element(
+    element_header(kStaticImage, annunciator::kBackgroundId, {0, 0}, {0, 0}, plate_list.data(), nullptr, 0x1));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 }  // namespace

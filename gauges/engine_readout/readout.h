@@ -41,12 +41,8 @@ inline constexpr zt::FailureRow kFailures[] = {{20, 3, 0}, {0, 0, 0}};
 constexpr zt::IconElement icon(uint32_t bitmap, int32_t images, zt::Point position,
                                zt::ElementHeader* const* next_elements, uint32_t image_flags,
                                zt::ElementCallback callback) {
-  zt::IconElement e{};
-  e.header = zt::element_header(zt::kIcon, bitmap, position, {0, 0}, next_elements, kFailures, image_flags);
-  e.source = zt::ModuleVariable{0, {}, 0.0, {}};
-  e.callback = callback;
-  e.image_count = images;
-  return e;
+  return zt::icon_element(zt::element_header(zt::kIcon, bitmap, position, {0, 0}, next_elements, kFailures, image_flags),
+                          zt::variable(), callback, images);
 }
 
 // The digit image for a decimal digit 0..9 (0 shows as the digit 0, not blank).
@@ -159,18 +155,15 @@ class Readout {
       icon(kLowerBarBitmap, kBarImages, {kLowerBarX, kLowerBarY}, lower_list, 0x7, &lower_bar);
   static constexpr zt::ElementHeader* const face_list[] = {&lower.header, nullptr};
 
-  static constinit inline zt::StaticImageElement face = {
-      .header = zt::element_header(zt::kStaticImage, kFaceBitmap, {0, 0}, {0, 0}, face_list, kFailures, 0x7),
-      .image = nullptr,
-      .host_owned = {},
-  };
+  static constinit inline zt::StaticImageElement face =
+      zt::static_element(zt::element_header(zt::kStaticImage, kFaceBitmap, {0, 0}, {0, 0}, face_list, kFailures, 0x7));
   static constexpr zt::ElementHeader* const element_list[] = {&face.header, nullptr};
 
   // One area over the whole gauge, for its help text; clicks do nothing.
   static constinit inline zt::MouseArea mouse_areas[] = {
-      {zt::kAreaParent, {0, 0, 0, 0}, -1, R::kHelpId, 0, 0, nullptr, 0},
-      {zt::kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-      {zt::kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
+      zt::parent_area(0, 0, 0, 0, R::kHelpId),
+      zt::end_of_parent(),
+      zt::end_of_list(),
   };
 };
 

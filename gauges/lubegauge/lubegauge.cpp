@@ -40,36 +40,27 @@ const FailureRow face_failures[] = {{20, 3, 0}, {0, 0, 0}};
 const FailureRow bar_failures[] = {{20, 3, 0}, {10, 1, 0}, {0, 0, 0}};
 
 constexpr IconElement bar(uint32_t id, int32_t x, int32_t token, ElementCallback callback) {
-  return IconElement{
-      .header = element_header(kIcon, id, {x, kBarY}, {0, 0}, nullptr, bar_failures, 0x7),
-      .source = {token, {}, 0, {}},
-      .callback = callback,
-      .host_owned_92 = {},
-      .image_count = kBarImages,
-      .host_owned_116 = {},
-  };
+  return icon_element(element_header(kIcon, id, {x, kBarY}, {0, 0}, nullptr, bar_failures, 0x7), variable(token),
+                      callback, kBarImages);
 }
 
 IconElement temperature = bar(kLeftBarId, kLeftBarX, kTokenOilTemperature, &temperature_bar);
 IconElement pressure = bar(kRightBarId, kRightBarX, kTokenOilPressure, &pressure_bar);
 ElementHeader* const bar_list[] = {&temperature.header, &pressure.header, nullptr};
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, kFaceId, {0, 0}, {0, 0}, bar_list, face_failures, 0x7),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background =
+    static_element(element_header(kStaticImage, kFaceId, {0, 0}, {0, 0}, bar_list, face_failures, 0x7));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // Help texts over the two scales; no area answers a click.
 MouseArea mouse_areas[] = {
-    {kAreaParent, {0, 0, 0, 0}, -1, 0, 0, 0, nullptr, 0},
-    {kAreaParent, {55, 21, 95, 257}, -1, 0xAB4F, 0, 0, nullptr, 0},  // temperature
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaParent, {150, 21, 95, 257}, -1, 0xAB4E, 0, 0, nullptr, 0},  // pressure
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
+    parent_area(0, 0, 0, 0),
+    parent_area(55, 21, 95, 257, 0xAB4F),  // temperature
+    end_of_parent(),
+    parent_area(150, 21, 95, 257, 0xAB4E),  // pressure
+    end_of_parent(),
+    end_of_parent(),
+    end_of_list(),
 };
 
 }  // namespace

@@ -56,32 +56,23 @@ const FailureRow face_failures[] = {{20, 3, 0}, {10, 2, 0}, {0, 0, 0}};
 const FailureRow bar_failures[] = {{20, 3, 0}, {10, 1, 0}, {0, 0, 0}};
 
 constexpr IconElement bar(uint32_t id, int32_t x, ElementCallback callback) {
-  return IconElement{
-      .header = element_header(kIcon, id, {x, kBarY}, {0, 0}, nullptr, bar_failures, 0x7),
-      .source = {0, {}, 0, {}},
-      .callback = callback,
-      .host_owned_92 = {},
-      .image_count = kBarImages,
-      .host_owned_116 = {},
-  };
+  return icon_element(element_header(kIcon, id, {x, kBarY}, {0, 0}, nullptr, bar_failures, 0x7), variable(), callback,
+                      kBarImages);
 }
 
 IconElement left = bar(kLeftBarId, kLeftBarX, &left_bar);
 IconElement right = bar(kRightBarId, kRightBarX, &right_bar);
 ElementHeader* const bar_list[] = {&left.header, &right.header, nullptr};
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, kFaceId, {0, 0}, {0, 0}, bar_list, face_failures, 0x7),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background =
+    static_element(element_header(kStaticImage, kFaceId, {0, 0}, {0, 0}, bar_list, face_failures, 0x7));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // The whole gauge carries the help text; a click does nothing.
 MouseArea mouse_areas[] = {
-    {kAreaParent, {0, 0, 0, 0}, -1, 0xAB26, 0, 0, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
+    parent_area(0, 0, 0, 0, 0xAB26),
+    end_of_parent(),
+    end_of_list(),
 };
 
 }  // namespace
