@@ -51,26 +51,45 @@ void dial(art::Artwork& art, uint32_t id, Colour marking, Colour face, Colour be
       art::radial_line(cr, kCx + 0.5, kCy + 0.5, d, major ? 54 : 59, 66, major ? 2.6 : 1.4, marking);
     }
   }
+  // Figures in thousands inside the marks, up and down alike; the two 4000 marks lie 16 degrees
+  // apart at the right, so one "4" between them serves both, as on any such dial.
   const struct {
     int value;
     const char* text;
-  } figures[] = {{0, "0"}, {500, ".5"}, {1000, "1"}, {2000, "2"}, {3000, "3"}, {4000, "4"}};
+    double size;
+  } figures[] = {{500, ".5", 10}, {1000, "1", 13}, {2000, "2", 13}, {3000, "3", 13}};
+  constexpr double kFigureRadius = 44;
   for (int sign : {1, -1}) {
     for (const auto& f : figures) {
-      if (f.value == 0 && sign < 0) continue;
       double x, y;
-      double d = dial_direction(sign * f.value);
-      double r = f.value == 4000 ? 43 : 45;
-      art::polar(kCx + 0.5, kCy + 0.5, d, r, x, y);
-      art::text_centred(cr, x, y, f.text, f.value == 500 ? 10 : 14, marking, art::Face::sans_bold);
+      art::polar(kCx + 0.5, kCy + 0.5, dial_direction(sign * f.value), kFigureRadius, x, y);
+      art::text_centred(cr, x, y, f.text, f.size, marking, art::Face::sans_bold);
     }
   }
-  art::text_centred(cr, 47, 57, "UP", 8, marking, art::Face::sans_bold);
-  art::text_centred(cr, 47, 88, "DOWN", 8, marking, art::Face::sans_bold);
-  art::text_centred(cr, 90, 52, "VERTICAL", 6.5, marking, art::Face::condensed);
-  art::text_centred(cr, 90, 60, "SPEED", 6.5, marking, art::Face::condensed);
-  art::text_centred(cr, 91, 85, "1000 FT", 6, marking, art::Face::condensed);
-  art::text_centred(cr, 91, 92, "PER MIN", 6, marking, art::Face::condensed);
+  double x, y;
+  art::polar(kCx + 0.5, kCy + 0.5, dial_direction(0), kFigureRadius, x, y);
+  art::text_centred(cr, x, y, "0", 13, marking, art::Face::sans_bold);
+  double four = dial_direction(4000) + std::remainder(dial_direction(-4000) - dial_direction(4000), 360.0) / 2;
+  art::polar(kCx + 0.5, kCy + 0.5, four, kFigureRadius, x, y);
+  art::text_centred(cr, x, y, "4", 13, marking, art::Face::sans_bold);
+
+  // UP above the needle's rest at 0, DOWN below it, each with its arrow; the legends on the right.
+  art::text_centred(cr, 52, 60, "UP", 7.5, marking, art::Face::sans_bold);
+  art::text_centred(cr, 52, 85, "DOWN", 7.5, marking, art::Face::sans_bold);
+  auto arrow = [&](double ax, double ay, double dir) {
+    cairo_move_to(cr, ax - 3, ay);
+    cairo_line_to(cr, ax + 3, ay);
+    cairo_line_to(cr, ax, ay + 4 * dir);
+    cairo_close_path(cr);
+    art::set_colour(cr, marking);
+    cairo_fill(cr);
+  };
+  arrow(52, 54, -1);
+  arrow(52, 91, 1);
+  art::text_centred(cr, 88, 56, "VERTICAL", 6.5, marking, art::Face::condensed);
+  art::text_centred(cr, 88, 64, "SPEED", 6.5, marking, art::Face::condensed);
+  art::text_centred(cr, 88, 82, "1000 FT", 6, marking, art::Face::condensed);
+  art::text_centred(cr, 88, 89, "PER MIN", 6, marking, art::Face::condensed);
 }
 
 void needle(art::Artwork& art, uint32_t id, Colour body, Colour outline) {

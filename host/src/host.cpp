@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "panelhost/render.h"
 #include "zt84/convert.h"
 #include "zt84/resources.h"
 
@@ -102,7 +103,9 @@ void ZT84_CALL svc_update_elements(zt::ElementHeader* root) {
 
 void ZT84_CALL svc_generate_elements(zt::ElementHeader* root, uint32_t) { gauge_for(root, "generate_elements"); }
 
-void ZT84_CALL svc_plot_elements(zt::ElementHeader* root) { gauge_for(root, "plot_elements"); }
+void ZT84_CALL svc_plot_elements(zt::ElementHeader* root) {
+  if (Gauge* g = gauge_for(root, "plot_elements")) Host::current()->plot_elements(*g);
+}
 
 void ZT84_CALL svc_kill_elements(zt::ElementHeader* root) {
   if (Gauge* g = gauge_for(root, "kill_elements")) g->trace.push_back("kill_elements");
@@ -467,6 +470,7 @@ void Host::unload(Gauge& g) { release(g); }
 // ---- elements ----------------------------------------------------------------------------------
 
 void Host::install_elements(Gauge& g, void* resource_handle) {
+  invalidate(g);
   const auto* directory =
       static_cast<const zt::ResourceDirectory*>(zt::platform::library_symbol(resource_handle, zt::kResourceDirectorySymbol));
   if (directory == nullptr) {
@@ -638,6 +642,10 @@ void Host::update_elements(Gauge& g) {
     }
     node.updated = true;
   }
+}
+
+void Host::plot_elements(Gauge& g) {
+  if (drawing_) plot(*this, g);
 }
 
 bool Host::drawn(const Gauge& g, const Node& node) const {

@@ -1,7 +1,12 @@
 // panelhost: loads gauge modules as the flight simulator's panel system would and lets a gauge
 // author drive, inspect and test them.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -9,8 +14,18 @@
 
 #include "panelhost/host.h"
 #include "panelhost/probe.h"
+#include "panelhost/render.h"
 
 namespace {
+
+// The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
+void render_to_file(panelhost::Host& host, const std::string& path) {
+  try {
+    panelhost::write_png(panelhost::render_host(host), path);
+  } catch (const std::runtime_error& e) {
+    throw panelhost::HostError(e.what());
+  }
+}
 
 int run_script(const std::string& path) {
   panelhost::Host host;
@@ -25,7 +40,7 @@ int run_script(const std::string& path) {
     in = &file;
   }
   try {
-    panelhost::run_probe(*in, host, std::cout);
+    panelhost::run_probe(*in, host, std::cout, render_to_file);
   } catch (const panelhost::ProbeError& e) {
     std::cout.flush();
     std::cerr << path << ":" << e.line() << ": " << e.what() << "\n";
@@ -63,6 +78,103 @@ int run_bitmaps(const std::string& module) {
   return 0;
 }
 
+// Loads each module, applies the settings (probe lines), runs frames and draws the gauges.
+int run_render(const std::vector<std::string>& modules, const std::vector<std::string>& settings, int frames,
+               const std::string& out) {
+  panelhost::Host host;
+  int line = 0;
+  try {
+    for (const std::string& m : modules) host.load(m);
+    for (const std::string& s : settings) panelhost::run_probe_line(s, ++line, host, std::cout, render_to_file);
+    host.frame(frames);
+    render_to_file(host, out);
+  } catch (const panelhost::ProbeError& e) {
+    std::cerr << "panelhost: --set \"" << settings[static_cast<size_t>(e.line() - 1)] << "\": " << e.what() << "\n";
+    return 2;
+  } catch (const panelhost::HostError& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+// The folder of built gauge modules beside this program (build/<dir>/gauges).
+std::string default_gauge_dir() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) return "gauges";
+  return (self.parent_path().parent_path() / "gauges").string();
+}
+
+std::string shortened(std::string s, std::size_t n) {
+  if (s.size() > n) s = s.substr(0, n - 3) + "...";
+  return s;
+}
+
+// One gauge for the gallery: loaded alone in a fresh host, driven by its gallery inputs.
+panelhost::GalleryEntry gallery_entry(const std::filesystem::path& module, const std::filesystem::path& inputs_dir,
+                                      bool& ok) {
+  panelhost::GalleryEntry entry;
+  std::string name = module.stem().string();
+  entry.title = name;
+  entry.detail = name;
+  panelhost::Host host;
+  try {
+    panelhost::Gauge& g = host.load(module.string());
+    if (g.header->title != nullptr) entry.title = g.header->title;
+    std::filesystem::path inputs = inputs_dir / name / "gallery.probe";
+    std::ifstream in(inputs);
+    if (in) {
+      try {
+        panelhost::run_probe(in, host, std::cout, render_to_file);
+      } catch (const panelhost::ProbeError& e) {
+        std::cerr << "panelhost: " << inputs.string() << ":" << e.line() << ": " << e.what() << "\n";
+        entry.detail = name + ": gallery.probe line " + std::to_string(e.line()) + " failed";
+        entry.failed = true;
+        ok = false;
+      }
+    } else {
+      entry.detail = name + " (no gallery.probe)";
+    }
+    if (host.frames() == 0) host.frame();
+    if (host.find(name) == nullptr) throw panelhost::HostError(name + " was unloaded by its gallery inputs");
+    entry.picture = panelhost::compose(host, {host.find(name)});
+  } catch (const panelhost::HostError& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    entry.detail = shortened(name + ": " + e.what(), 70);
+    entry.failed = true;
+    ok = false;
+  }
+  return entry;
+}
+
+int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, const std::string& out) {
+  std::vector<std::filesystem::path> modules;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(gauge_dir, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".gau") modules.push_back(entry.path());
+  if (ec || modules.empty()) {
+    std::cerr << "panelhost: no gauge modules (.gau) in " << gauge_dir << "\n";
+    return 2;
+  }
+  std::sort(modules.begin(), modules.end());
+  // The gallery's hosts keep a shared state block of their own, apart from any running panel.
+  if (std::getenv("ZT84_BLOCK_NAME") == nullptr)
+    setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
+  bool ok = true;
+  std::vector<panelhost::GalleryEntry> entries;
+  for (const auto& m : modules) entries.push_back(gallery_entry(m, inputs_dir, ok));
+  try {
+    panelhost::write_png(panelhost::gallery_sheet(entries, width), out);
+  } catch (const std::runtime_error& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
+  std::cout << "panelhost: drew " << entries.size() << " gauge" << (entries.size() == 1 ? "" : "s") << " into " << out
+            << "\n";
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +195,32 @@ int main(int argc, char** argv) {
   auto* bitmaps = app.add_subcommand("bitmaps", "list the bitmap ids a module's elements draw with");
   bitmaps->add_option("MODULE", module, "gauge module (.gau)")->required();
 
+  std::vector<std::string> render_modules, settings;
+  std::string render_out;
+  int render_frames = 1;
+  auto* render = app.add_subcommand("render", "load modules, apply settings, run frames and draw the gauges to a PNG file");
+  render->add_option("MODULE", render_modules, "gauge modules (.gau); several are drawn side by side")->required();
+  render->add_option("-o,--output", render_out, "the PNG file to write")->required();
+  render->add_option("-s,--set", settings,
+                     "a probe line applied after loading, before the frames; repeatable, in order. "
+                     "For example --set \"var 65 100\" --set \"block bus_powered 1\" --set \"fail 19 on\" "
+                     "--set \"var 19 text KBOS\"")
+      ->allow_extra_args(false);
+  render->add_option("-f,--frames", render_frames, "frames to run before drawing")->check(CLI::Range(0, 1000000));
+
+  std::string gallery_out, gauge_dir = default_gauge_dir(), inputs_dir = ZT84_SOURCE_GAUGES;
+  int gallery_width = 1600;
+  auto* gallery = app.add_subcommand(
+      "gallery", "draw every built gauge module, driven by its gauges/<deliverable>/gallery.probe, labelled with its "
+                 "title, on one sheet (exit status 1 when a gauge could not be loaded or its inputs failed; the sheet "
+                 "still shows the rest)");
+  gallery->add_option("-o,--output", gallery_out, "the PNG file to write")->required();
+  gallery->add_option("-g,--gauges", gauge_dir, "folder of the gauge modules (.gau)")->capture_default_str();
+  gallery->add_option("-i,--inputs", inputs_dir, "folder holding <deliverable>/gallery.probe")->capture_default_str();
+  gallery->add_option("-w,--width", gallery_width, "widest row of the sheet, in pixels")
+      ->check(CLI::Range(200, 20000))
+      ->capture_default_str();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -92,5 +230,7 @@ int main(int argc, char** argv) {
   if (*probe) return run_script(script);
   if (*state) return run_state(modules, frames);
   if (*bitmaps) return run_bitmaps(module);
+  if (*render) return run_render(render_modules, settings, render_frames, render_out);
+  if (*gallery) return run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_out);
   return 2;
 }

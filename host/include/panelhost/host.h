@@ -29,6 +29,8 @@ class HostError : public std::runtime_error {
 
 enum class VariableKind { f64, i32, text };
 
+struct GaugeDrawing;  // the renderer's state of a gauge (panelhost/render.h)
+
 // The host's image record of a static image: its 2nd and 3rd words are width and height.
 struct ImageRecord {
   uint32_t id = 0;
@@ -77,6 +79,8 @@ struct Gauge {
   std::vector<std::string> trace;  // lifecycle services in the order the module called them
   uint64_t updates = 0;            // update_elements calls
   std::string error;               // a fault found while the module was calling the host
+  uint64_t redraws = 0;            // drawings of the gauge's picture: only frames that changed what it shows
+  std::shared_ptr<GaugeDrawing> drawing;  // the picture and what it was drawn from
 
   int width() const { return nodes.empty() ? 0 : nodes[0].image_record.width; }
   int height() const { return nodes.empty() ? 0 : nodes[0].image_record.height; }
@@ -98,6 +102,11 @@ class Host {
 
   // Runs n frames: update, generate and draw of every installed gauge.
   void frame(int n = 1);
+
+  // Whether the draw routine brings each gauge's picture up to date (panelhost/render.h); on
+  // unless turned off.
+  void set_drawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
 
   // A mouse event at a point of the gauge's background; true when an area took it.
   bool mouse(Gauge& gauge, int x, int y, uint32_t event);
@@ -131,6 +140,7 @@ class Host {
   void update_elements(Gauge& gauge);
   void install_elements(Gauge& gauge, void* resource_handle);
   void register_areas(Gauge& gauge, zt::MouseArea* areas);
+  void plot_elements(Gauge& gauge);
 
   static Host* current();
   int64_t clock() const;
@@ -152,6 +162,7 @@ class Host {
   zt::platform::SharedMapping block_mapping_;
   Gauge* calling_ = nullptr;
   std::string scratch_dir_;
+  bool drawing_ = true;
 };
 
 // The kind in which the host keeps a token unless told otherwise.

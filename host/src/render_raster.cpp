@@ -1,0 +1,249 @@
+#include "render_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+namespace panelhost::raster {
+namespace {
+
+int clamp_to_int(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
+}
+
+// Runs of pixels per row where `inside(x, y)` holds.
+template <typename Inside>
+Runs runs_of(int width, int height, Inside inside) {
+  Runs r;
+  r.first.reserve(static_cast<size_t>(height) + 1);
+  for (int y = 0; y < height; ++y) {
+    r.first.push_back(static_cast<uint32_t>(r.runs.size()));
+    int x = 0;
+    while (x < width) {
+      while (x < width && !inside(x, y)) ++x;
+      if (x == width) break;
+      int start = x;
+      while (x < width && inside(x, y)) ++x;
+      r.runs.push_back({start, x});
+    }
+  }
+  r.first.push_back(static_cast<uint32_t>(r.runs.size()));
+  return r;
+}
+
+// p * (256 - w) + q * w, over 256, for the four channels at once (w in 0..256).
+inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t w) {
+  uint32_t rb = (((p & 0x00FF00FFu) * (256 - w) + (q & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+  uint32_t ag = (((p >> 8) & 0x00FF00FFu) * (256 - w) + ((q >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Premultiplied source over destination.
+inline uint32_t over(uint32_t s, uint32_t d) {
+  uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  if (sa == 0) return d;
+  uint32_t ia = 255 - sa;
+  uint32_t rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return s + rb + ag;
+}
+
+// The whole numbers x (as a half-open range) for which lo <= k * x + s0 < hi.
+void solve_range(double k, double s0, double lo, double hi, double& x_lo, double& x_hi) {
+  if (std::fabs(k) < 1e-12) {
+    if (s0 >= lo && s0 < hi) {
+      x_lo = -std::numeric_limits<double>::infinity();
+      x_hi = std::numeric_limits<double>::infinity();
+    } else {
+      x_lo = x_hi = 0;
+    }
+    return;
+  }
+  double a = (lo - s0) / k, b = (hi - s0) / k;
+  if (k > 0) {
+    x_lo = std::ceil(a);
+    x_hi = std::ceil(b);
+  } else {
+    // lo <= k x + s0 < hi  <=>  b < x <= a
+    x_lo = std::floor(b) + 1;
+    x_hi = std::floor(a) + 1;
+  }
+}
+
+// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map.
+void affine_run(uint32_t* row, const Texture& src, const Affine& m, int y, int x0, int x1) {
+  const double py = y + 0.5;
+  // Sample coordinates in texel-centre space (texel i's centre at i): s = u - 0.5.
+  const double s0 = m.a * 0.5 + m.b * py + m.c - 0.5;
+  const double t0 = m.d * 0.5 + m.e * py + m.f - 0.5;
+  double lo_s, hi_s, lo_t, hi_t;
+  solve_range(m.a, s0, -1.0, src.width, lo_s, hi_s);
+  solve_range(m.d, t0, -1.0, src.height, lo_t, hi_t);
+  double from = std::max({static_cast<double>(x0), lo_s, lo_t});
+  double to = std::min({static_cast<double>(x1), hi_s, hi_t});
+  if (!(from < to)) return;
+  const int xs = static_cast<int>(from), xe = static_cast<int>(to);
+
+  constexpr double kOne = 65536.0;
+  int32_t ds = static_cast<int32_t>(std::lround(m.a * kOne));
+  int32_t dt = static_cast<int32_t>(std::lround(m.d * kOne));
+  int32_t s = static_cast<int32_t>(std::lround((s0 + m.a * xs) * kOne));
+  int32_t t = static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne));
+  const uint32_t* origin = src.origin();
+  const int stride = src.stride;
+  // The transparent border keeps every index in storage: the range above holds the sample
+  // points within (-1, w) x (-1, h), fixed-point drift stays far below the border's width, and
+  // the clamp below holds even against rounding at the range's ends.
+  const int max_x = src.width, max_y = src.height;
+  for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+    int ix = std::clamp(s >> 16, -Texture::kBorder, max_x);
+    int iy = std::clamp(t >> 16, -Texture::kBorder, max_y);
+    const uint32_t* p = origin + static_cast<std::ptrdiff_t>(iy) * stride + ix;
+    uint32_t p00 = p[0], p01 = p[1], p10 = p[stride], p11 = p[stride + 1];
+    if ((p00 | p01 | p10 | p11) == 0) continue;
+    uint32_t v;
+    if (p00 == p01 && p00 == p10 && p00 == p11) {
+      v = p00;
+    } else {
+      uint32_t wx = static_cast<uint32_t>(s >> 8) & 0xFF;
+      uint32_t wy = static_cast<uint32_t>(t >> 8) & 0xFF;
+      v = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
+    }
+    row[x] = over(v, row[x]);
+  }
+}
+
+}  // namespace
+
+Rect Rect::intersect(const Rect& o) const {
+  Rect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  if (r.empty()) return {};
+  return r;
+}
+
+Texture make_texture(const Image& image, bool colour_key) {
+  Texture t;
+  t.width = image.width;
+  t.height = image.height;
+  t.stride = t.width + 2 * Texture::kBorder;
+  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
+  uint32_t* origin = t.storage.data() + Texture::kBorder * t.stride + Texture::kBorder;
+  int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
+  for (int y = 0; y < t.height; ++y) {
+    for (int x = 0; x < t.width; ++x) {
+      uint32_t rgb = image.pixels[static_cast<size_t>(y) * static_cast<size_t>(t.width) + x] & 0x00FFFFFFu;
+      if (colour_key && rgb == 0) continue;
+      origin[y * t.stride + x] = 0xFF000000u | rgb;
+      ix0 = std::min(ix0, x);
+      iy0 = std::min(iy0, y);
+      ix1 = std::max(ix1, x + 1);
+      iy1 = std::max(iy1, y + 1);
+    }
+  }
+  t.ink = ix0 < ix1 ? Rect{ix0, iy0, ix1, iy1} : Rect{};
+  t.visible = runs_of(t.width, t.height, [&](int x, int y) { return origin[y * t.stride + x] != 0; });
+  return t;
+}
+
+Window make_window(const Image& mask) {
+  Window w;
+  w.width = mask.width;
+  w.height = mask.height;
+  auto pixel = [&](int x, int y) {
+    return mask.pixels[static_cast<size_t>(y) * static_cast<size_t>(mask.width) + x] & 0x00FFFFFFu;
+  };
+  w.inside = runs_of(w.width, w.height, [&](int x, int y) { return pixel(x, y) != 0; });
+  Image markings;
+  markings.width = mask.width;
+  markings.height = mask.height;
+  markings.pixels.resize(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height));
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      uint32_t p = pixel(x, y);
+      uint32_t m = p == 0x010101u ? 0u : p;
+      markings.pixels[static_cast<size_t>(y) * static_cast<size_t>(mask.width) + x] = m;
+      if (m != 0) w.has_markings = true;
+    }
+  }
+  w.markings = make_texture(markings, true);
+  return w;
+}
+
+void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rect& clip) {
+  if (src.ink.empty()) return;
+  Rect placed{clamp_to_int(x + src.ink.x0), clamp_to_int(y + src.ink.y0), clamp_to_int(x + src.ink.x1),
+              clamp_to_int(y + src.ink.y1)};
+  Rect area = placed.intersect(clip).intersect(dst.bounds());
+  if (area.empty()) return;
+  const int ox = static_cast<int>(x), oy = static_cast<int>(y);  // in range: area is not empty
+  for (int py = area.y0; py < area.y1; ++py) {
+    int ty = py - oy;
+    uint32_t* row = dst.pixels + static_cast<size_t>(py) * static_cast<size_t>(dst.width);
+    const uint32_t* srow = src.origin() + static_cast<std::ptrdiff_t>(ty) * src.stride;
+    for (uint32_t i = src.visible.first[ty]; i < src.visible.first[ty + 1]; ++i) {
+      int a = std::max(src.visible.runs[i].x0 + ox, area.x0);
+      int b = std::min(src.visible.runs[i].x1 + ox, area.x1);
+      if (a < b) std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+    }
+  }
+}
+
+Rect forward_bounds(const Affine& m, const Rect& r) {
+  double det = m.a * m.e - m.b * m.d;
+  if (std::fabs(det) < 1e-12) return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2,
+                                      std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2};
+  // x = inverse * (u - c, v - f)
+  double ia = m.e / det, ib = -m.b / det, id = -m.d / det, ie = m.a / det;
+  double xs[4], ys[4];
+  const double us[4] = {double(r.x0), double(r.x1), double(r.x0), double(r.x1)};
+  const double vs[4] = {double(r.y0), double(r.y0), double(r.y1), double(r.y1)};
+  for (int i = 0; i < 4; ++i) {
+    double du = us[i] - m.c, dv = vs[i] - m.f;
+    xs[i] = ia * du + ib * dv;
+    ys[i] = id * du + ie * dv;
+  }
+  auto lim = [](double v) { return std::clamp(v, -1e9, 1e9); };
+  return {static_cast<int>(std::floor(lim(*std::min_element(xs, xs + 4)))) - 1,
+          static_cast<int>(std::floor(lim(*std::min_element(ys, ys + 4)))) - 1,
+          static_cast<int>(std::ceil(lim(*std::max_element(xs, xs + 4)))) + 1,
+          static_cast<int>(std::ceil(lim(*std::max_element(ys, ys + 4)))) + 1};
+}
+
+void draw_affine(const Target& dst, const Texture& src, const Affine& m, const Rect& clip, const Window* window,
+                 int64_t wx, int64_t wy) {
+  if (src.ink.empty()) return;
+  Rect area = clip.intersect(dst.bounds()).intersect(forward_bounds(m, src.ink));
+  if (window != nullptr) {
+    Rect placed{clamp_to_int(wx), clamp_to_int(wy), clamp_to_int(wx + window->width), clamp_to_int(wy + window->height)};
+    area = area.intersect(placed);
+  }
+  if (area.empty()) return;
+  for (int y = area.y0; y < area.y1; ++y) {
+    uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
+    if (window == nullptr) {
+      affine_run(row, src, m, y, area.x0, area.x1);
+      continue;
+    }
+    const int my = y - static_cast<int>(wy), ox = static_cast<int>(wx);
+    for (uint32_t i = window->inside.first[my]; i < window->inside.first[my + 1]; ++i) {
+      int a = std::max(window->inside.runs[i].x0 + ox, area.x0);
+      int b = std::min(window->inside.runs[i].x1 + ox, area.x1);
+      if (a < b) affine_run(row, src, m, y, a, b);
+    }
+  }
+}
+
+void fill(const Target& dst, const Rect& rect, uint32_t colour) {
+  Rect area = rect.intersect(dst.bounds());
+  for (int y = area.y0; y < area.y1; ++y) {
+    uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
+    for (int x = area.x0; x < area.x1; ++x) row[x] = over(colour, row[x]);
+  }
+}
+
+}  // namespace panelhost::raster

@@ -1,0 +1,91 @@
+#pragma once
+
+// The raster operations under the renderer: bitmaps prepared for drawing (colour key applied,
+// transparent border, runs of visible pixels), mask windows, plain blits and affine drawing with
+// bilinear filtering. Pixels are premultiplied 0xAARRGGBB words.
+
+#include <cstdint>
+#include <vector>
+
+#include "panelhost/image.h"
+
+namespace panelhost::raster {
+
+// A half-open rectangle [x0, x1) x [y0, y1).
+struct Rect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  Rect intersect(const Rect& o) const;
+};
+
+// A run of pixels [x0, x1) in one row.
+struct Run {
+  int32_t x0, x1;
+};
+
+// Runs of pixels per row.
+struct Runs {
+  std::vector<uint32_t> first;  // height + 1 entries: row y's runs are [first[y], first[y + 1])
+  std::vector<Run> runs;
+};
+
+// A bitmap ready to draw. Every pixel is either opaque or transparent (0); the colour key, when
+// asked for, makes pure black transparent before any filtering, so filtered edges carry no dark
+// fringe. The pixels sit inside a transparent border of kBorder pixels, which lets the filter
+// read around the edges without checks.
+struct Texture {
+  static constexpr int kBorder = 2;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // width + 2 * kBorder
+  std::vector<uint32_t> storage;
+  Runs visible;    // the opaque pixels, per row
+  Rect ink;        // bounding box of the opaque pixels (empty when there are none)
+
+  const uint32_t* origin() const { return storage.data() + kBorder * stride + kBorder; }
+  uint32_t at(int x, int y) const { return origin()[y * stride + x]; }
+};
+
+Texture make_texture(const Image& image, bool colour_key);
+
+// A mask bitmap as a window: pure black is outside, any other colour inside; colours other than
+// the window colour (1, 1, 1) are the mask's own markings, drawn over what shows through.
+struct Window {
+  int width = 0;
+  int height = 0;
+  Runs inside;
+  Texture markings;
+  bool has_markings = false;
+};
+
+Window make_window(const Image& mask);
+
+// The picture being drawn into.
+struct Target {
+  uint32_t* pixels;
+  int width;
+  int height;
+  Rect bounds() const { return {0, 0, width, height}; }
+};
+
+// Copies the texture's opaque pixels with its top-left at (x, y), within clip.
+void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rect& clip);
+
+// A map from picture coordinates to texture coordinates: u = a*x + b*y + c, v = d*x + e*y + f,
+// where a pixel's centre is at +0.5 in both spaces.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+};
+
+// Draws the texture through the inverse map `to_texture`, bilinear-filtered, over the picture,
+// within clip and, when given, only inside the window placed with its top-left at (wx, wy).
+void draw_affine(const Target& dst, const Texture& src, const Affine& to_texture, const Rect& clip,
+                 const Window* window = nullptr, int64_t wx = 0, int64_t wy = 0);
+
+// The bounding box of a texture rectangle mapped forward by the inverse of `to_texture`.
+Rect forward_bounds(const Affine& to_texture, const Rect& texture_rect);
+
+// Fills a rectangle with one premultiplied colour, over what is there.
+void fill(const Target& dst, const Rect& rect, uint32_t colour);
+
+}  // namespace panelhost::raster

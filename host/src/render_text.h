@@ -1,0 +1,40 @@
+#pragma once
+
+// Text of string elements: faces found through fontconfig ("Quartz" is a seven-segment LCD face,
+// "MS Serif" a serif face; other names go to fontconfig as they are), laid out on one line,
+// centred in the box both ways, and drawn with Cairo.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace panelhost::text {
+
+// A string laid out in its box; recomputed only when what it depends on changes.
+struct Layout {
+  // what it was laid out for
+  std::string face;
+  int32_t weight = 0;
+  int box_w = -1;
+  int box_h = -1;
+  std::string text;
+  // the result
+  cairo_scaled_font_t* font = nullptr;  // owned by the font cache
+  std::vector<cairo_glyph_t> glyphs;    // relative to the box's top-left
+  double width = 0;                     // advance width of the whole text
+};
+
+// Lays out `text` (bytes as the gauge wrote them) for the box; reuses the layout when nothing
+// changed. Returns false when no font could be had.
+bool layout(Layout& layout, const char* face, int32_t weight, int box_w, int box_h, const std::string& text);
+
+// Draws a laid-out text with the box's top-left at (x, y), clipped to the box, in a Windows
+// colour value 0x00BBGGRR.
+void draw(cairo_t* cr, const Layout& layout, int x, int y, uint32_t colour);
+
+// The family that a face name resolves to (for messages and tests).
+std::string resolved_family(const char* face, int32_t weight);
+
+}  // namespace panelhost::text
