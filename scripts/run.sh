@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The main job: builds the Linux modules and the panel host, then loads every built gauge in the
-# host, runs a few frames and prints its state (one JSON line).
+# The main job: builds the Linux modules and the panel host, then draws every built gauge with
+# representative inputs (gauges/<deliverable>/gallery.probe) into one labelled sheet.
+#
+#   scripts/run.sh [OUTPUT.png]     (default: build/gallery.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+out=${1:-build/gallery.png}
 scripts/setup.sh
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)"
-shopt -s nullglob
-modules=(build/native/gauges/*.gau)
-build/native/host/panelhost state --frames 3 "${modules[@]}"
+build/native/host/panelhost gallery -o "$out"
