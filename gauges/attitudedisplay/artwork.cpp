@@ -16,6 +16,7 @@
 namespace {
 
 using art::Colour;
+using art::line;
 namespace ad = attitudedisplay;
 
 constexpr Colour kSky{20, 120, 215};
@@ -53,17 +54,6 @@ void fill_outlined(cairo_t* cr, Colour fill, Colour outline, double width) {
   cairo_set_line_width(cr, width);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_stroke(cr);
-}
-
-void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Colour c) {
-  cairo_save(cr);
-  art::set_colour(cr, c);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  cairo_stroke(cr);
-  cairo_restore(cr);
 }
 
 void diamond(cairo_t* cr, double x, double y, double half, Colour c, bool filled, double width = 1.4) {

@@ -38,8 +38,6 @@ constexpr int32_t kTokenCommandPitch = 793;
 constexpr int32_t kTokenCommandRoll = 794;
 constexpr int32_t kTokenSelectedHeading = 855;
 
-constexpr ModuleVariable variable(int32_t token) { return ModuleVariable{token, {}, 0, {}}; }
-
 // Read by the routines and callbacks, each refreshed just before it is read.
 ModuleVariable lateral_deviation = variable(kTokenLateralDeviation);
 ModuleVariable lateral_valid = variable(kTokenLateralValid);
@@ -112,78 +110,44 @@ double ZT84_CALL heading_text(double value);
 const FailureRow failures_a[] = {{20, 3, 0}, {21, 3, 0}, {8, 1, 0}, {0, 0, 0}};
 const FailureRow failures_b[] = {{20, 3, 0}, {21, 3, 0}, {14, 3, 0}, {0, 0, 0}};
 
-constexpr ModuleVariable kNone = {0, {}, 0, {}};
+constexpr ModuleVariable kNone = variable();
 constexpr Point kFaceCentre = {150, 150};
 constexpr Point kWindow = {22, 22};
 
 constexpr StringElement readout(Point position, ElementHeader* const* next, int32_t token, StringCallback callback,
                                 Point box, int32_t chars, uint32_t colour) {
-  constexpr char kFace[] = "Quartz";
-  StringElement s{};
-  s.header = element_header(kString, 0xFFFFFFFF, position, {0, 0}, next, failures_a, 0x7);
-  s.sources[0] = variable(token);
-  s.string_callback = callback;
-  s.box_size = box;
-  s.text_colour = colour;
-  for (std::size_t i = 0; i < sizeof kFace; ++i) s.font_face[i] = kFace[i];
-  s.font_weight = 501;
-  s.font_charset = 1;
-  s.text_format = 37;
-  s.char_count = chars;
-  return s;
+  return string_element(element_header(kString, 0xFFFFFFFF, position, {0, 0}, next, failures_a, 0x7), variable(token),
+                        callback, box, colour, {"Quartz", 501}, chars);
 }
 
 constexpr IconElement icon(uint32_t id, Point position, ElementHeader* const* next, const FailureRow* failures,
                            uint32_t flags, int32_t token, ElementCallback callback, int32_t images) {
-  IconElement e{};
-  e.header = element_header(kIcon, id, position, {0, 0}, next, failures, flags);
-  e.source = variable(token);
-  e.callback = callback;
-  e.image_count = images;
-  return e;
+  return icon_element(element_header(kIcon, id, position, {0, 0}, next, failures, flags), variable(token), callback,
+                      images);
 }
 
 constexpr SliderElement slider(uint32_t id, Point position, ElementHeader* const* next, uint32_t flags,
                                ModuleVariable x, ElementCallback callback_x, ModuleVariable y,
                                ElementCallback callback_y) {
-  SliderElement e{};
-  e.header = element_header(kSlider, id, position, {0, 0}, next, failures_b, flags);
-  e.source_x = x;
-  e.callback_x = callback_x;
-  e.scale_x = 1.0;
-  e.source_y = y;
-  e.callback_y = callback_y;
-  e.scale_y = 1.0;
-  return e;
+  return slider_element(element_header(kSlider, id, position, {0, 0}, next, failures_b, flags), {x, callback_x}, 1.0,
+                        {y, callback_y}, 1.0);
 }
 
-struct Motion {
+// A sprite motion with its scale.
+struct ScaledMotion {
   ModuleVariable source;
   ElementCallback callback;
   double scale;
 };
 
-constexpr Motion kSphereY = {variable(kTokenPitch), nullptr, 4.0};
-constexpr Motion kSphereAngle = {variable(kTokenBank), nullptr, -1.0};
+constexpr ScaledMotion kSphereY = {variable(kTokenPitch), nullptr, 4.0};
+constexpr ScaledMotion kSphereAngle = {variable(kTokenBank), nullptr, -1.0};
 
-constexpr SpriteElement sprite(uint32_t id, ElementHeader* const* next, uint32_t flags, Motion x, Motion y,
-                               Motion angle, int32_t word0 = 128, int32_t word1 = 0) {
-  SpriteElement e{};
-  e.header = element_header(kSprite, id, kWindow, kFaceCentre, next, failures_a, flags);
-  e.source_x = x.source;
-  e.callback_x = x.callback;
-  e.scale_x = x.scale;
-  e.source_y = y.source;
-  e.callback_y = y.callback;
-  e.scale_y = y.scale;
-  e.source_angle = angle.source;
-  e.callback_angle = angle.callback;
-  e.scale_angle = angle.scale;
-  e.texture_scale[0] = 1.0f;
-  e.texture_scale[1] = 1.0f;
-  e.texture_words[0] = word0;
-  e.texture_words[1] = word1;
-  return e;
+constexpr SpriteElement sprite(uint32_t id, ElementHeader* const* next, uint32_t flags, ScaledMotion x, ScaledMotion y,
+                               ScaledMotion angle, int32_t word0 = 128, int32_t word1 = 0) {
+  return sprite_element(element_header(kSprite, id, kWindow, kFaceCentre, next, failures_a, flags),
+                        {x.source, x.callback}, x.scale, {y.source, y.callback}, y.scale,
+                        {angle.source, angle.callback}, angle.scale, word0, word1);
 }
 
 // 23: selected-heading readout
@@ -257,17 +221,9 @@ StringElement ra_readout =
 ElementHeader* const after_8[] = {&ra_readout.header, nullptr};
 
 // 8: roll scale
-NeedleElement roll_scale = {
-    .header = element_header(kNeedle, 4001, {150, 150}, {128, 128}, after_8, failures_a, 0x85),
-    .source = variable(kTokenRollScale),
-    .callback = nullptr,
-    .host_owned_92 = {},
-    .reference_point = {128, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 0,
-    .host_owned_124 = {},
-};
+NeedleElement roll_scale =
+    needle_element(element_header(kNeedle, 4001, {150, 150}, {128, 128}, after_8, failures_a, 0x85),
+                   variable(kTokenRollScale), nullptr, {128, 0});
 ElementHeader* const after_7[] = {&roll_scale.header, nullptr};
 
 // 7: command bars
@@ -299,19 +255,12 @@ SpriteElement sphere = sprite(4010, after_2, 0x4, {kNone, nullptr, 0.0}, kSphere
 ElementHeader* const after_1[] = {&sphere.header, nullptr};
 
 // 1: background
-StaticImageElement background = {
-    .header = element_header(kStaticImage, 4000, {0, 0}, {0, 0}, after_1, failures_a, 0x3),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background =
+    static_element(element_header(kStaticImage, 4000, {0, 0}, {0, 0}, after_1, failures_a, 0x3));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // No clicks: one area that carries the help text over the whole gauge.
-MouseArea mouse_areas[] = {
-    {kAreaParent, {0, 0, 0, 0}, -1, 0xAB0D, 0, 0, nullptr, 0},
-    {kAreaEndOfParent, {}, 0, 0, 0, 0, nullptr, 0},
-    {kAreaEndOfList, {}, 0, 0, 0, 0, nullptr, 0},
-};
+MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB0D), end_of_parent(), end_of_list()};
 
 // ---- update routine: the steps before the element update ----------------------------------------
 

@@ -113,6 +113,10 @@ void radial_line(cairo_t* cr, double cx, double cy, double degrees, double r0, d
   double x0, y0, x1, y1;
   polar(cx, cy, degrees, r0, x0, y0);
   polar(cx, cy, degrees, r1, x1, y1);
+  line(cr, x0, y0, x1, y1, width, c);
+}
+
+void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Colour c) {
   cairo_save(cr);
   set_colour(cr, c);
   cairo_set_line_width(cr, width);

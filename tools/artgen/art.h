@@ -67,6 +67,9 @@ void text_centred(cairo_t* cr, double x, double y, const std::string& text, doub
 void text_left(cairo_t* cr, double x, double baseline, const std::string& text, double size, Colour c,
                Face face = Face::sans_bold);
 
+// A straight line from (x0, y0) to (x1, y1) with butt ends.
+void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Colour c);
+
 // A tick along the ray from (cx, cy) at `degrees` clockwise from +x, between radii r0 and r1.
 void radial_line(cairo_t* cr, double cx, double cy, double degrees, double r0, double r1, double width, Colour c);
 

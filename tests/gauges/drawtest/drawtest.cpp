@@ -24,159 +24,58 @@ const NonlinearityRow calibration[] = {
     {{110, 90}, 200, 0},   // 135 degrees
 };
 
-constexpr ModuleVariable token(int32_t t) { return ModuleVariable{t, {}, 0, {}}; }
-
-StaticImageElement branch_child = {
-    .header = element_header(kStaticImage, 0x1700, {108, 120}, {0, 0}, nullptr, nullptr, 0x0),
-    .image = nullptr,
-    .host_owned = {},
-};
-ElementHeader* const branch_list[] = {&branch_child.header, nullptr};
-
-IconElement branch_head = {
-    .header = element_header(kIcon, 0x1720, {100, 120}, {0, 0}, branch_list, nullptr, 0x0),
-    .source = token(kTokenHideBranch),
-    .callback = &hiding_branch,
-    .host_owned_92 = {},
-    .image_count = 1,
-    .host_owned_116 = {},
-};
-
-StaticImageElement hidden_child = {
-    .header = element_header(kStaticImage, 0x1700, {185, 100}, {0, 0}, nullptr, nullptr, 0x0),
-    .image = nullptr,
-    .host_owned = {},
-};
-ElementHeader* const hidden_list[] = {&hidden_child.header, nullptr};
-
-NeedleElement hiding = {
-    .header = element_header(kNeedle, 0x1100, {150, 90}, {kPivotX, kPivotY}, hidden_list, nullptr, 0x1),
-    .source = token(kTokenHideNeedle),
-    .callback = &hiding_needle,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 0,
-    .host_owned_124 = {},
-};
-
-constexpr StringElement string_element(Point position, Point box, int32_t weight, StringCallback callback) {
-  StringElement s{};
-  s.header = element_header(kString, 0xFFFFFFFF, position, {0, 0}, nullptr, nullptr, 0x0);
-  s.sources[0] = token(kTokenText);
-  s.string_callback = callback;
-  s.box_size = box;
-  s.text_colour = 0x0080FF;  // orange: red 255, green 128, blue 0
-  const char face[] = "MS Serif";
-  for (std::size_t i = 0; i < sizeof face; ++i) s.font_face[i] = face[i];
-  s.font_weight = weight;
-  s.font_charset = 1;
-  s.text_format = 37;
-  s.char_count = 6;
-  return s;
+constexpr ElementHeader plain_header(ElementKind kind, uint32_t id, Point position,
+                                     ElementHeader* const* next = nullptr, uint32_t flags = 0x0) {
+  return element_header(kind, id, position, {0, 0}, next, nullptr, flags);
 }
 
-StringElement number = string_element({10, 110}, {80, 24}, 400, &number_text);
-StringElement bold = string_element({10, 140}, {80, 24}, 700, &bold_text);
+StaticImageElement branch_child = static_element(plain_header(kStaticImage, 0x1700, {108, 120}));
+ElementHeader* const branch_list[] = {&branch_child.header, nullptr};
+IconElement branch_head =
+    icon_element(plain_header(kIcon, 0x1720, {100, 120}, branch_list), variable(kTokenHideBranch), &hiding_branch, 1);
 
-SpriteElement sprite = {
-    .header = element_header(kSprite, 0x1600, {130, 130}, {150, 150}, nullptr, nullptr, 0x0),
-    .source_x = token(kTokenSpriteX),
-    .callback_x = nullptr,
-    .scale_x = 1.0,
-    .source_y = token(0),
-    .callback_y = nullptr,
-    .scale_y = 1.0,
-    .source_angle = token(kTokenSpriteAngle),
-    .callback_angle = nullptr,
-    .scale_angle = 1.0,
-    .texture_scale = {1.0f, 1.0f},
-    .texture_words = {0, 0},
-    .host_owned_196 = {},
-};
+StaticImageElement hidden_child = static_element(plain_header(kStaticImage, 0x1700, {185, 100}));
+ElementHeader* const hidden_list[] = {&hidden_child.header, nullptr};
+NeedleElement hiding =
+    needle_element(element_header(kNeedle, 0x1100, {150, 90}, {kPivotX, kPivotY}, hidden_list, nullptr, 0x1),
+                   variable(kTokenHideNeedle), &hiding_needle);
 
-MovingImageElement strip = {
-    .header = element_header(kMovingImage, 0x1500, {60, 150}, {0, 0}, nullptr, nullptr, 0x0),
-    .source_x = token(0),
-    .callback_x = nullptr,
-    .min_x = 0,
-    .max_x = 0,
-    .zero108 = 0,
-    .source_y = token(kTokenStrip),
-    .callback_y = nullptr,
-    .min_y = 10,
-    .max_y = 80,
-    .host_owned_160 = {},
-};
+// Orange text (red 255, green 128, blue 0) in MS Serif.
+constexpr StringElement text(Point position, int32_t weight, StringCallback callback) {
+  return string_element(plain_header(kString, 0xFFFFFFFF, position), variable(kTokenText), callback, {80, 24},
+                        0x0080FF, {"MS Serif", weight}, 6);
+}
+StringElement number = text({10, 110}, 400, &number_text);
+StringElement bold = text({10, 140}, 700, &bold_text);
 
-SliderElement slider = {
-    .header = element_header(kSlider, 0x1400, {30, 180}, {0, 0}, nullptr, nullptr, 0x0),
-    .source_x = token(kTokenSlider),
-    .callback_x = nullptr,
-    .scale_x = 2.0,
-    .zero100 = 0,
-    .source_y = token(0),
-    .callback_y = nullptr,
-    .scale_y = 1.0,
-    .host_owned_144 = {},
-};
+SpriteElement sprite =
+    sprite_element(element_header(kSprite, 0x1600, {130, 130}, {150, 150}, nullptr, nullptr, 0x0),
+                   {variable(kTokenSpriteX)}, 1.0, {}, 1.0, {variable(kTokenSpriteAngle)}, 1.0);
 
-IconElement icon = {
-    .header = element_header(kIcon, 0x1300, {10, 180}, {0, 0}, nullptr, nullptr, 0x0),
-    .source = token(kTokenIcon),
-    .callback = nullptr,
-    .host_owned_92 = {},
-    .image_count = 2,
-    .host_owned_116 = {},
-};
+MovingImageElement strip = moving_element(plain_header(kMovingImage, 0x1500, {60, 150}), {}, 0, 0,
+                                          {variable(kTokenStrip)}, 10, 80);
 
-NeedleElement calibrated = {
-    .header = element_header(kNeedle, 0x1200, {140, 60}, {kPivotX, kPivotY}, nullptr, nullptr, 0x1),
-    .source = token(kTokenCalibrated),
-    .callback = nullptr,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = calibration,
-    .calibration_rows = 3,
-    .rate_limit = 0,
-    .host_owned_124 = {},
-};
+SliderElement slider = slider_element(plain_header(kSlider, 0x1400, {30, 180}), {variable(kTokenSlider)}, 2.0, {}, 1.0);
 
-NeedleElement plain = {
-    .header = element_header(kNeedle, 0x1100, {60, 60}, {kPivotX, kPivotY}, nullptr, needle_failures, 0x1),
-    .source = token(kTokenNeedle),
-    .callback = nullptr,
-    .host_owned_92 = {},
-    .reference_point = {0, 0},
-    .calibration_table = nullptr,
-    .calibration_rows = 0,
-    .rate_limit = 0,
-    .host_owned_124 = {},
-};
+IconElement icon = icon_element(plain_header(kIcon, 0x1300, {10, 180}), variable(kTokenIcon), nullptr, 2);
 
-StaticImageElement keyed = {
-    .header = element_header(kStaticImage, 0x1020, {50, 0}, {0, 0}, nullptr, nullptr, 0x1),
-    .image = nullptr,
-    .host_owned = {},
-};
+NeedleElement calibrated =
+    needle_element(element_header(kNeedle, 0x1200, {140, 60}, {kPivotX, kPivotY}, nullptr, nullptr, 0x1),
+                   variable(kTokenCalibrated), nullptr, {0, 0}, calibration, 3);
 
-StaticImageElement opaque = {
-    .header = element_header(kStaticImage, 0x1010, {20, 0}, {0, 0}, nullptr, nullptr, 0x0),
-    .image = nullptr,
-    .host_owned = {},
-};
+NeedleElement plain =
+    needle_element(element_header(kNeedle, 0x1100, {60, 60}, {kPivotX, kPivotY}, nullptr, needle_failures, 0x1),
+                   variable(kTokenNeedle), nullptr);
+
+StaticImageElement keyed = static_element(plain_header(kStaticImage, 0x1020, {50, 0}, nullptr, 0x1));
+StaticImageElement opaque = static_element(plain_header(kStaticImage, 0x1010, {20, 0}));
 
 ElementHeader* const background_list[] = {&opaque.header, &keyed.header,  &plain.header,  &calibrated.header,
                                           &icon.header,   &slider.header, &strip.header,  &sprite.header,
                                           &number.header, &bold.header,   &hiding.header, &branch_head.header,
                                           nullptr};
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, background_list, nullptr, 0x1),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background = static_element(plain_header(kStaticImage, 0x1000, {0, 0}, background_list, 0x1));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // Token 1008 at 1 hides this needle; its child stays drawn.

@@ -11,8 +11,6 @@ namespace {
 
 using namespace zt;
 
-constexpr ModuleVariable token(int32_t t) { return ModuleVariable{t, {}, 0, {}}; }
-
 constexpr int kStrings = 10;
 StringElement strings[kStrings];
 
@@ -30,11 +28,8 @@ constexpr Box kBoxes[kStrings] = {
 
 ElementHeader* string_lists[kStrings][2];
 
-NeedleElement needle(uint32_t id, Point offset, int32_t t, ElementHeader* const* next) {
-  NeedleElement n{};
-  n.header = element_header(kNeedle, id, {150, 150}, offset, next, nullptr, 0x87);
-  n.source = token(t);
-  return n;
+constexpr NeedleElement needle(uint32_t id, Point offset, int32_t token, ElementHeader* const* next) {
+  return needle_element(element_header(kNeedle, id, {150, 150}, offset, next, nullptr, 0x87), variable(token), nullptr);
 }
 
 NeedleElement course = needle(0x1005, {61, 69}, 1106, nullptr);
@@ -46,45 +41,16 @@ ElementHeader* const bearing1_list[] = {&bearing1.header, nullptr};
 NeedleElement bug = needle(0x1112, {10, 121}, 1103, bearing1_list);
 ElementHeader* const bug_list[] = {&bug.header, nullptr};
 
-SpriteElement bar = {
-    .header = element_header(kSprite, 0x1100, {22, 22}, {150, 150}, bug_list, nullptr, 0x87),
-    .source_x = token(1101),
-    .callback_x = nullptr,
-    .scale_x = -0.5,
-    .source_y = token(0),
-    .callback_y = nullptr,
-    .scale_y = 1.0,
-    .source_angle = token(1102),
-    .callback_angle = nullptr,
-    .scale_angle = 1.0,
-    .texture_scale = {1.0f, 1.0f},
-    .texture_words = {128, 0},
-    .host_owned_196 = {},
-};
+SpriteElement bar = sprite_element(element_header(kSprite, 0x1100, {22, 22}, {150, 150}, bug_list, nullptr, 0x87),
+                                   {variable(1101)}, -0.5, {}, 1.0, {variable(1102)}, 1.0, 128, 0);
 ElementHeader* const bar_list[] = {&bar.header, nullptr};
 
-SpriteElement card = {
-    .header = element_header(kSprite, 0x1001, {23, 23}, {150, 150}, bar_list, nullptr, 0x87),
-    .source_x = token(0),
-    .callback_x = nullptr,
-    .scale_x = 1.0,
-    .source_y = token(0),
-    .callback_y = nullptr,
-    .scale_y = 1.0,
-    .source_angle = token(1100),
-    .callback_angle = nullptr,
-    .scale_angle = 1.0,
-    .texture_scale = {1.0f, 1.0f},
-    .texture_words = {183, 75},
-    .host_owned_196 = {},
-};
+SpriteElement card = sprite_element(element_header(kSprite, 0x1001, {23, 23}, {150, 150}, bar_list, nullptr, 0x87),
+                                    {}, 1.0, {}, 1.0, {variable(1100)}, 1.0, 183, 75);
 ElementHeader* const card_list[] = {&card.header, nullptr};
 
-StaticImageElement background = {
-    .header = element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, card_list, nullptr, 0x3),
-    .image = nullptr,
-    .host_owned = {},
-};
+StaticImageElement background =
+    static_element(element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, card_list, nullptr, 0x3));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // The strings hang in a chain below the last needle; they are set up before the host reads the
@@ -92,17 +58,9 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 const bool strings_ready = [] {
   for (int i = 0; i < kStrings; ++i) {
     StringElement& s = strings[i];
-    s.header = element_header(kString, 0xFFFFFFFF, kBoxes[i].position, {0, 0}, nullptr, nullptr, 0x7);
-    s.sources[0] = token(1107);
-    s.string_callback = &print_value;
-    s.box_size = kBoxes[i].size;
-    s.text_colour = i < 6 ? 0xF0F0F0 : 0x96FA96;
-    const char face[] = "Quartz";
-    for (std::size_t k = 0; k < sizeof face; ++k) s.font_face[k] = face[k];
-    s.font_weight = 500;
-    s.font_charset = 1;
-    s.text_format = 37;
-    s.char_count = kBoxes[i].chars;
+    s = string_element(element_header(kString, 0xFFFFFFFF, kBoxes[i].position, {0, 0}, nullptr, nullptr, 0x7),
+                       variable(1107), &print_value, kBoxes[i].size, i < 6 ? 0xF0F0F0 : 0x96FA96, {"Quartz", 500},
+                       kBoxes[i].chars);
     string_lists[i][0] = &s.header;
     string_lists[i][1] = nullptr;
     if (i > 0) strings[i - 1].header.next_elements = string_lists[i];
