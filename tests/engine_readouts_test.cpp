@@ -50,6 +50,12 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
 
 class EngineReadoutTest : public GaugeTest {
  protected:
+  // The readout module, loaded on first use.
+  panelhost::Gauge& readout(const char* module) {
+    panelhost::Gauge* gauge = host->find(module);
+    return gauge != nullptr ? *gauge : load(module);
+  }
+
   // Sets the token, runs two frames (the value must not drift from one to the next) and reads
   // what the readout shows.
   Shown show(const panelhost::Gauge& gauge, int32_t token, double raw) {
@@ -162,8 +168,7 @@ TEST_F(EngineReadoutTest, DigitsShowTheLowestThreeDecimalDigits) {
       {"gasgenerator", kNgToken, 101.5, D(1), D(0), D(1)},
   };
   for (const Case& c : cases) {
-    panelhost::Gauge* gauge = host->find(c.module);
-    if (gauge == nullptr) gauge = &load(c.module);
+    panelhost::Gauge* gauge = &readout(c.module);
     Shown s = show(*gauge, c.token, c.raw);
     EXPECT_EQ(s.hundreds, c.hundreds) << c.module << " at " << c.raw;
     EXPECT_EQ(s.tens, c.tens) << c.module << " at " << c.raw;
@@ -211,8 +216,7 @@ TEST_F(EngineReadoutTest, BarsLightSegmentsAlongTheScale) {
       {"gasgenerator", kNgToken, 150, 27, 27},
   };
   for (const Case& c : cases) {
-    panelhost::Gauge* gauge = host->find(c.module);
-    if (gauge == nullptr) gauge = &load(c.module);
+    panelhost::Gauge* gauge = &readout(c.module);
     Shown s = show(*gauge, c.token, c.raw);
     EXPECT_EQ(s.lower, c.lower) << c.module << " at " << c.raw;
     EXPECT_EQ(s.upper, c.upper) << c.module << " at " << c.raw;
@@ -357,8 +361,7 @@ TEST_F(EngineReadoutTest, InputsNoEngineSendsShowAsTheNearestEnd) {
       {"gasgenerator", kNgToken, inf, 27, 27, -1},   {"gasgenerator", kNgToken, 1e300, 27, 27, -1},
   };
   for (const Case& c : cases) {
-    panelhost::Gauge* gauge = host->find(c.module);
-    if (gauge == nullptr) gauge = &load(c.module);
+    panelhost::Gauge* gauge = &readout(c.module);
     Shown s = show(*gauge, c.token, c.raw);
     EXPECT_EQ(s.lower, c.lower) << c.module << " at " << c.raw;
     EXPECT_EQ(s.upper, c.upper) << c.module << " at " << c.raw;
