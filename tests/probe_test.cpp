@@ -28,7 +28,11 @@ class ProbeTest : public ::testing::Test {
 
   Outcome run(const std::string& script) {
     std::ofstream(dir / "script") << script;
-    std::string cmd = std::string(ZT84_PANELHOST) + " probe " + (dir / "script").string() + " 2>" + (dir / "err").string();
+    return run_on((dir / "script").string());
+  }
+
+  Outcome run_on(const std::string& script_path) {
+    std::string cmd = std::string(ZT84_PANELHOST) + " probe " + script_path + " 2>" + (dir / "err").string();
     Outcome r{};
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -101,6 +105,14 @@ TEST_F(ProbeTest, EventsAreReportedOnceAndCommandsFindTheirGauge) {
   EXPECT_EQ(dumps[1]["gauges"][0]["events"], nlohmann::json::array());
   ASSERT_EQ(dumps[2]["gauges"].size(), 1u);
   EXPECT_TRUE(dumps[2]["gauges"][0]["installed"].get<bool>());
+}
+
+TEST_F(ProbeTest, AScriptThatCannotBeReadIsAnError) {
+  for (const std::string& path : {dir.string(), (dir / "missing").string()}) {
+    Outcome r = run_on(path);
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_NE(r.err.find("cannot read " + path), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(ProbeTest, BadLinesStopTheRunWithTheirLineNumber) {

@@ -32,8 +32,8 @@ int run_script(const std::string& path) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
-    file.open(path);
-    if (!file) {
+    if (!std::filesystem::is_directory(path)) file.open(path);
+    if (!file.is_open()) {
       std::cerr << "panelhost: cannot read " << path << "\n";
       return 2;
     }
