@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "gauge_test.h"
+#include "panelhost/render.h"
 
 namespace {
 
@@ -31,8 +32,10 @@ class ProbeTest : public ::testing::Test {
     return run_on((dir / "script").string());
   }
 
-  Outcome run_on(const std::string& script_path) {
-    std::string cmd = std::string(ZT84_PANELHOST) + " probe " + script_path + " 2>" + (dir / "err").string();
+  Outcome run_on(const std::string& script_path) { return run_panelhost("probe " + script_path); }
+
+  Outcome run_panelhost(const std::string& arguments) {
+    std::string cmd = std::string(ZT84_PANELHOST) + " " + arguments + " 2>" + (dir / "err").string();
     Outcome r{};
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -145,6 +148,32 @@ TEST_F(ProbeTest, BadLinesStopTheRunWithTheirLineNumber) {
     EXPECT_NE(r.err.find("script:3: "), std::string::npos) << c.line << ": " << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.line << ": " << r.err;
     EXPECT_EQ(lines(r.out).size(), 1u) << c.line;  // nothing after the bad line ran
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The gallery draws each gauge apart: one that crashes or hangs is marked, the rest still drawn.
+TEST_F(ProbeTest, GalleryOutlivesAGaugeThatCrashesOrHangs) {
+  const struct {
+    const char* inputs;
+    const char* reason;
+  } cases[] = {{"var 950 1\n", "misbehave: crashed"}, {"var 950 2\n", "misbehave: did not finish within 2 s"}};
+  std::filesystem::create_directories(dir / "gauges");
+  std::filesystem::create_directories(dir / "inputs" / "misbehave");
+  std::filesystem::copy_file(climbrate, dir / "gauges" / "climbrate.gau");
+  std::filesystem::copy_file(zt84test::test_module_path("misbehave"), dir / "gauges" / "misbehave.gau");
+  for (const auto& c : cases) {
+    std::ofstream(dir / "inputs" / "misbehave" / "gallery.probe") << c.inputs;
+    std::filesystem::remove(dir / "sheet.png");
+    Outcome r = run_panelhost("gallery -t 2 -g " + (dir / "gauges").string() + " -i " + (dir / "inputs").string() +
+                              " -o " + (dir / "sheet.png").string());
+    EXPECT_EQ(r.status, 1) << c.inputs;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    panelhost::Canvas sheet = panelhost::read_png((dir / "sheet.png").string());
+    EXPECT_GT(sheet.width, 147);  // the vertical speed indicator is still on it
   }
 }
 

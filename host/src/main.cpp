@@ -1,11 +1,17 @@
 // panelhost: loads gauge modules as the flight simulator's panel system would and lets a gauge
 // author drive, inspect and test them.
 
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -148,7 +154,131 @@ panelhost::GalleryEntry gallery_entry(const std::filesystem::path& module, const
   return entry;
 }
 
-int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, const std::string& out) {
+// The gallery draws each gauge in a child process of its own, so that a gauge that crashes or
+// never returns is marked on the sheet instead of taking the whole gallery down with it.
+void put_bytes(std::string& out, const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+void put_text(std::string& out, const std::string& s) {
+  uint32_t n = static_cast<uint32_t>(s.size());
+  put_bytes(out, &n, sizeof n);
+  out += s;
+}
+
+std::string serialize(const panelhost::GalleryEntry& e, bool ok) {
+  std::string out;
+  put_text(out, e.title);
+  put_text(out, e.detail);
+  uint8_t flags = static_cast<uint8_t>((e.failed ? 1 : 0) | (ok ? 2 : 0));
+  put_bytes(out, &flags, 1);
+  int32_t size[2] = {e.picture.width, e.picture.height};
+  put_bytes(out, size, sizeof size);
+  put_bytes(out, e.picture.pixels.data(), e.picture.pixels.size() * sizeof(uint32_t));
+  return out;
+}
+
+bool deserialize(const std::string& in, panelhost::GalleryEntry& e, bool& ok) {
+  std::size_t at = 0;
+  auto take = [&](void* p, std::size_t n) {
+    if (in.size() - at < n) return false;
+    std::memcpy(p, in.data() + at, n);
+    at += n;
+    return true;
+  };
+  auto take_text = [&](std::string& s) {
+    uint32_t n = 0;
+    if (!take(&n, sizeof n) || in.size() - at < n) return false;
+    s.assign(in, at, n);
+    at += n;
+    return true;
+  };
+  uint8_t flags = 0;
+  int32_t size[2] = {0, 0};
+  if (!take_text(e.title) || !take_text(e.detail) || !take(&flags, 1) || !take(size, sizeof size)) return false;
+  if (size[0] < 0 || size[1] < 0 || size[0] > 16384 || size[1] > 16384) return false;
+  std::size_t count = static_cast<std::size_t>(size[0]) * static_cast<std::size_t>(size[1]);
+  if (in.size() - at != count * sizeof(uint32_t)) return false;
+  e.picture.width = size[0];
+  e.picture.height = size[1];
+  e.picture.pixels.resize(count);
+  take(e.picture.pixels.data(), count * sizeof(uint32_t));
+  e.failed = (flags & 1) != 0;
+  ok = (flags & 2) != 0;
+  return true;
+}
+
+panelhost::GalleryEntry isolated_gallery_entry(const std::filesystem::path& module, const std::filesystem::path& inputs_dir,
+                                               bool& ok, int timeout_seconds) {
+  panelhost::GalleryEntry failed;
+  std::string name = module.stem().string();
+  failed.title = name;
+  failed.failed = true;
+  int fds[2];
+  std::cout.flush();
+  std::cerr.flush();
+  pid_t child = pipe(fds) == 0 ? fork() : -1;
+  if (child < 0) {
+    failed.detail = name + ": could not start a process to draw it";
+    ok = false;
+    return failed;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    bool child_ok = true;
+    std::string data = serialize(gallery_entry(module, inputs_dir, child_ok), child_ok);
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+      ssize_t n = write(fds[1], data.data() + sent, data.size() - sent);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    _exit(sent == data.size() ? 0 : 3);
+  }
+  close(fds[1]);
+  std::string data;
+  bool timed_out = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;
+    if (r == 0) continue;
+    char buf[65536];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (timed_out) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  panelhost::GalleryEntry entry;
+  bool entry_ok = true;
+  if (timed_out) {
+    failed.detail = name + ": did not finish within " + std::to_string(timeout_seconds) + " s";
+  } else if (WIFSIGNALED(status)) {
+    failed.detail = name + ": crashed (" + strsignal(WTERMSIG(status)) + ")";
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !deserialize(data, entry, entry_ok)) {
+    failed.detail = name + ": could not be drawn";
+  } else {
+    ok = ok && entry_ok;
+    return entry;
+  }
+  std::cerr << "panelhost: " << failed.detail << "\n";
+  ok = false;
+  return failed;
+}
+
+int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,
+                const std::string& out) {
   std::vector<std::filesystem::path> modules;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(gauge_dir, ec))
@@ -163,7 +293,7 @@ int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int
     setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
   bool ok = true;
   std::vector<panelhost::GalleryEntry> entries;
-  for (const auto& m : modules) entries.push_back(gallery_entry(m, inputs_dir, ok));
+  for (const auto& m : modules) entries.push_back(isolated_gallery_entry(m, inputs_dir, ok, timeout));
   try {
     panelhost::write_png(panelhost::gallery_sheet(entries, width), out);
   } catch (const std::runtime_error& e) {
@@ -210,10 +340,14 @@ int main(int argc, char** argv) {
 
   std::string gallery_out, gauge_dir = default_gauge_dir(), inputs_dir = ZT84_SOURCE_GAUGES;
   int gallery_width = 1600;
+  int gallery_timeout = 30;
   auto* gallery = app.add_subcommand(
       "gallery", "draw every built gauge module, driven by its gauges/<deliverable>/gallery.probe, labelled with its "
-                 "title, on one sheet (exit status 1 when a gauge could not be loaded or its inputs failed; the sheet "
-                 "still shows the rest)");
+                 "title, on one sheet (exit status 1 when a gauge could not be loaded, its inputs failed, or it "
+                 "crashed or hung; the sheet still shows the rest)");
+  gallery->add_option("-t,--timeout", gallery_timeout, "seconds each gauge may take to be drawn")
+      ->check(CLI::Range(1, 3600))
+      ->capture_default_str();
   gallery->add_option("-o,--output", gallery_out, "the PNG file to write")->required();
   gallery->add_option("-g,--gauges", gauge_dir, "folder of the gauge modules (.gau)")->capture_default_str();
   gallery->add_option("-i,--inputs", inputs_dir, "folder holding <deliverable>/gallery.probe")->capture_default_str();
@@ -231,6 +365,6 @@ int main(int argc, char** argv) {
   if (*state) return run_state(modules, frames);
   if (*bitmaps) return run_bitmaps(module);
   if (*render) return run_render(render_modules, settings, render_frames, render_out);
-  if (*gallery) return run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_out);
+  if (*gallery) return run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
   return 2;
 }
