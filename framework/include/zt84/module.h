@@ -16,6 +16,7 @@
 #include "zt84/block.h"
 #include "zt84/convert.h"
 #include "zt84/elements.h"
+#include "zt84/lighting.h"
 #include "zt84/records.h"
 #include "zt84/services.h"
 
