@@ -436,7 +436,8 @@ TEST_F(AltselectorTest, FailuresRemoveTheDisplay) {
     host->set_failure(key, false);
   }
   host->frame();
-  for (auto& e : gauge_dump(*gauge)["elements"]) EXPECT_TRUE(e["drawn"].get<bool>());
+  nlohmann::json restored = gauge_dump(*gauge)["elements"];
+  for (auto& e : restored) EXPECT_TRUE(e["drawn"].get<bool>());
 }
 
 // No simulator value or block byte makes the gauge fail.
