@@ -111,7 +111,6 @@ void face(cairo_t* cr, const Palette& p) {
   cairo_stroke(cr);
 
   art::text_centred(cr, kCx, 58, "ALT", 11, p.label, art::Face::sans_bold);
-  art::text_centred(cr, kCx, 146, "100 FT", 7, p.label, art::Face::condensed);
   art::text_centred(cr, kCx, 165, "1000 FT", 7, p.label, art::Face::condensed);
   art::text_centred(cr, kCx, 174, "PER REV", 7, p.label, art::Face::condensed);
 
