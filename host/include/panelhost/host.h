@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "panelhost/adf2_stand_in.h"
+#include "panelhost/gps_records.h"
 #include "panelhost/image.h"
 #include "panelhost/motion.h"
 #include "zt84/block.h"
@@ -118,6 +120,9 @@ class Host {
   void set_failure(int32_t key, bool active);
 
   zt::Block block() const { return zt::Block(static_cast<uint8_t*>(block_mapping_.view)); }
+  // The second ADF receiver and the engine's GPS records, as the host stands in for them.
+  Adf2StandIn& adf2() { return adf2_; }
+  GpsRecords& gps() { return gps_; }
   uint64_t frames() const { return frames_; }
 
   Gauge* find(const std::string& name);
@@ -160,6 +165,8 @@ class Host {
   int64_t clock_ = -1;
   uint64_t frames_ = 0;
   zt::platform::SharedMapping block_mapping_;
+  Adf2StandIn adf2_;
+  GpsRecords gps_;
   Gauge* calling_ = nullptr;
   std::string scratch_dir_;
   bool drawing_ = true;
