@@ -228,6 +228,26 @@ TEST_F(SituationDisplayTest, PointerValidityShowsHidesAndColours) {
   }
 }
 
+TEST_F(SituationDisplayTest, PointerAppearanceChangesOnlyWhenSourceOrValidityChanges) {
+  run("var 49 1\nblock bearing1_source 0");
+  auto& label = *reinterpret_cast<zt::StringElement*>(gauge->nodes[kLabel1].element);
+  auto& needle = gauge->nodes[kPointer1].element->image_flags;
+  // Marks that only a callback acting on every frame would overwrite.
+  label.text_colour = 0x123456;
+  needle |= zt::kImageHidden;
+  json e = run("var 49 2");  // still valid, same source
+  EXPECT_EQ(e[kLabel1]["text_colour"], 0x123456);
+  EXPECT_EQ(e[kPointer1]["drawn"], false);
+  e = run("var 49 0");
+  EXPECT_EQ(e[kLabel1]["text_colour"], kRed);
+  e = run("var 49 1");
+  EXPECT_EQ(e[kLabel1]["text_colour"], kWhite);
+  EXPECT_EQ(e[kPointer1]["drawn"], true);
+  label.text_colour = 0x123456;
+  e = run("block bearing1_source 2\nblock gps_valid 1\ngps waypoint_bearing 0");  // a new source, valid again
+  EXPECT_EQ(e[kLabel1]["text_colour"], kWhite);
+}
+
 TEST_F(SituationDisplayTest, SecondAdfFromTheReceiverLibrary) {
   probe("block bearing2_source 1\nadf2 signal 1\nadf2 bearing -35\nadf2 id ABCDEFGHIJ");
   // The pointer's needle calls the binding first, so only its value waits a frame.
