@@ -72,7 +72,10 @@ struct HostParts {
   bool areas_registered = false;
   std::vector<AreaLayout> regions;
   std::vector<std::pair<uint32_t, uint32_t>> events;  // key events since the last dump
-  std::vector<std::string> trace;  // lifecycle services in the order the module called them
+  // The lifecycle services in the order the module called them: the latest kTraceLimit / 2 to
+  // kTraceLimit calls.
+  static constexpr std::size_t kTraceLimit = 256;
+  std::vector<std::string> trace;
   uint64_t updates = 0;            // update_elements calls
   std::string error;               // a fault found while the module was calling the host
 };
