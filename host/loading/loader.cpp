@@ -127,11 +127,13 @@ void Host::kill(Gauge& g) {
   g.installed = false;
   g.areas_registered = false;
   g.regions.clear();
+  end_mouse_capture(g);
   g.error.clear();
 }
 
 void Host::release(Gauge& g) {
   if (g.installed) kill(g);
+  end_mouse_capture(g);
   if (g.linkage != nullptr && g.linkage->module_deinit) {
     CallScope scope(*this, &g);
     g.linkage->module_deinit();
