@@ -129,7 +129,8 @@ TEST_F(PushButtonTest, RunsBesideVersion610Modules) {
     EXPECT_EQ(std::count(g->trace.begin(), g->trace.end(), "gauge_callback 10"), 0) << g->name;
   // A click on the vertical speed indicator's help area sends nothing anywhere.
   probe("click climbrate 70 70\nframe");
-  for (const auto& g : dump()["gauges"]) EXPECT_TRUE(g["events"].empty()) << g["module"];
+  nlohmann::json after = dump();
+  for (const auto& g : after["gauges"]) EXPECT_TRUE(g["events"].empty()) << g["module"];
 }
 
 // The version-800 layout has static images and icons only; a module with another kind is refused.
