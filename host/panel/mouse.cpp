@@ -23,6 +23,16 @@ void Host::register_areas(Gauge& g, zt::MouseArea* areas) {
   }
 }
 
+void Host::register_header_areas(Gauge& g) {
+  if (g.header->mouse_areas == nullptr) return;
+  try {
+    g.regions = layout_areas(g.header->mouse_areas, zt::Point{g.width(), g.height()});
+    g.areas_registered = true;
+  } catch (const std::exception& e) {
+    if (g.error.empty()) g.error = std::string("the mouse areas of its header: ") + e.what();
+  }
+}
+
 namespace {
 
 const AreaLayout* registered_child(const Gauge& g, int x, int y) {
