@@ -26,12 +26,7 @@ Host* Host::current() { return g_current; }
 
 namespace {
 
-// Notes a lifecycle service in the gauge's trace, dropping the older half when it is full.
-void note(Gauge& g, const char* service) {
-  if (g.trace.size() >= HostParts::kTraceLimit)
-    g.trace.erase(g.trace.begin(), g.trace.begin() + static_cast<std::ptrdiff_t>(HostParts::kTraceLimit / 2));
-  g.trace.emplace_back(service);
-}
+void note(Gauge& g, const char* service) { g.note(service); }
 
 Gauge* gauge_for(const zt::ElementHeader* root, const char* service) {
   Host* host = Host::current();
