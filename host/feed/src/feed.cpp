@@ -211,7 +211,9 @@ std::size_t Receiver::poll(FeedState& state, StaleClock& clock, std::chrono::mil
   char buf[kMaxLine + 1];
   pollfd p{fd_, POLLIN, 0};
   int timeout = static_cast<int>(wait.count());
-  while (::poll(&p, 1, timeout) > 0) {
+  // At most a bounded number per call, so a flood cannot hold the frame.
+  constexpr std::size_t kMaxPerPoll = 256;
+  while (n < kMaxPerPoll && ::poll(&p, 1, timeout) > 0) {
     ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (got < 0) break;
     ++n;

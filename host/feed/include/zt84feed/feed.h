@@ -85,7 +85,8 @@ class Receiver {
   Receiver(const Receiver&) = delete;
   Receiver& operator=(const Receiver&) = delete;
   uint16_t port() const { return port_; }
-  // Takes every datagram waiting (waits at most `wait` for the first); returns how many arrived.
+  // Takes the datagrams waiting, at most 256 (waits at most `wait` for the first); returns how
+  // many arrived.
   std::size_t poll(FeedState& state, StaleClock& clock, std::chrono::milliseconds wait = {});
 
  private:
