@@ -62,7 +62,6 @@ class Painter {
   void paint() {
     int w = std::max(0, g_.width()), h = std::max(0, g_.height());
     if (d_.canvas.width != w || d_.canvas.height != h) {
-      d_.release_surface();
       d_.canvas.reset(w, h);
     } else {
       std::fill(d_.canvas.pixels.begin(), d_.canvas.pixels.end(), 0u);
