@@ -7,9 +7,12 @@
 // allocations per frame (target: none).
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +102,79 @@ struct Panel {
     return n;
   }
 };
+
+// ---- cold start ----------------------------------------------------------------------------
+// Each start runs in a child process of its own, as the panel program starts: no module is loaded
+// yet (a module that the process has loaded already would be loaded again from a private copy).
+// These run first, before the other benchmarks load their panel into this process.
+
+// The processor time of a cold start in a fresh child process, in seconds, and its wall time
+// (which the machine's other work stretches); negative when it failed.
+struct StartTimes {
+  double cpu = -1, wall = -1;
+};
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+StartTimes times_in_child(bool draw_first_frame) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
+    StartTimes times;
+    {
+      Panel p;
+      if (draw_first_frame) {
+        p.host->frame();
+        p.compose();
+      }
+      times.cpu = cpu_seconds() - c0;
+      times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    ssize_t written = write(out[1], &times, sizeof times);
+    _exit(written == sizeof times ? 0 : 1);
+  }
+  close(out[1]);
+  StartTimes times;
+  if (child < 0 || read(out[0], &times, sizeof times) != sizeof times) times = StartTimes{};
+  close(out[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return times;
+}
+
+void cold_start(benchmark::State& state, bool draw_first_frame) {
+  name_block();
+  double wall = 0;
+  for (auto _ : state) {
+    const StartTimes times = times_in_child(draw_first_frame);
+    if (times.cpu < 0) {
+      state.SkipWithError("the panel could not be started in a child process");
+      return;
+    }
+    state.SetIterationTime(times.cpu);
+    wall += times.wall;
+  }
+  state.counters["wall_ms"] = 1e3 * wall / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// Cold start: every module loaded (its artwork decoded) and the first frame drawn. The time is
+// the child's processor time; wall_ms is its wall time.
+void BM_PanelColdStart(benchmark::State& state) { cold_start(state, true); }
+BENCHMARK(BM_PanelColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// The loading part alone.
+void BM_PanelLoad(benchmark::State& state) { cold_start(state, false); }
+BENCHMARK(BM_PanelLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// ---- frames ------------------------------------------------------------------------------------
 
 Panel& shared_panel() {
   static Panel panel = [] {
@@ -208,18 +284,6 @@ void BM_PanelUpdate(benchmark::State& state) {
   p.host->set_drawing(true);
 }
 BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMicrosecond);
-
-// Cold start: a new host loads every module (its artwork decoded) and draws the first frame.
-void BM_PanelColdStart(benchmark::State& state) {
-  name_block();
-  for (auto _ : state) {
-    Panel p;
-    p.host->frame();
-    p.compose();
-    benchmark::DoNotOptimize(p.picture.pixels.data());
-  }
-}
-BENCHMARK(BM_PanelColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
