@@ -3,8 +3,6 @@
 // The renderer's state of one gauge (Gauge::drawing) and the steps of bringing its picture up to
 // date: survey what it shows now, then paint it when that changed.
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <map>
 #include <set>
@@ -49,30 +47,8 @@ struct GaugeDrawing {
   std::map<const Image*, WindowEntry> windows;
   std::map<int, text::Layout> layouts;
 
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-
   std::set<int> warned;
   std::vector<std::string> warnings;
-
-  ~GaugeDrawing() { release_surface(); }
-
-  void release_surface() {
-    if (cr != nullptr) cairo_destroy(cr);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-    cr = nullptr;
-    surface = nullptr;
-  }
-
-  // A Cairo context on the picture's pixels, for text.
-  cairo_t* context() {
-    if (cr == nullptr && canvas.width > 0 && canvas.height > 0) {
-      surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(canvas.pixels.data()),
-                                                    CAIRO_FORMAT_ARGB32, canvas.width, canvas.height, canvas.width * 4);
-      cr = cairo_create(surface);
-    }
-    return cr;
-  }
 
   const raster::Texture& texture(const Image& image, bool keyed) {
     TextureEntry& e = textures[{&image, keyed}];

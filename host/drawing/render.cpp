@@ -62,7 +62,6 @@ class Painter {
   void paint() {
     int w = std::max(0, g_.width()), h = std::max(0, g_.height());
     if (d_.canvas.width != w || d_.canvas.height != h) {
-      d_.release_surface();
       d_.canvas.reset(w, h);
     } else {
       std::fill(d_.canvas.pixels.begin(), d_.canvas.pixels.end(), 0u);
@@ -260,11 +259,7 @@ class Painter {
     if (layout.width > bw + 0.5)
       warn(node, "text \"" + content + "\" is " + std::to_string(static_cast<int>(std::ceil(layout.width))) +
                      " pixels wide, wider than its " + std::to_string(bw) + "-pixel box; drawn cut to the box");
-    cairo_t* cr = d_.context();
-    if (cr == nullptr) return;
-    cairo_surface_mark_dirty(d_.surface);
-    text::draw(cr, layout, e->position.x, e->position.y, string.text_colour);
-    cairo_surface_flush(d_.surface);
+    text::draw(target_, layout, e->position.x, e->position.y, string.text_colour);
   }
 
   Gauge& g_;

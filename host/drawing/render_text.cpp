@@ -1,10 +1,13 @@
 #include "render_text.h"
 
+#include "render_span.h"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <tuple>
@@ -125,9 +128,8 @@ const ScaledEntry* scaled_for(const std::string& name, int32_t weight, double si
 }
 
 // The gauge's bytes as UTF-8: bytes from 0x80 read as Latin-1, control bytes as spaces.
-std::string utf8_of(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
+void utf8_of(const std::string& bytes, std::string& out) {
+  out.clear();
   for (unsigned char c : bytes) {
     if (c < 0x20 || c == 0x7F) {
       out.push_back(' ');
@@ -138,7 +140,58 @@ std::string utf8_of(const std::string& bytes) {
       out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  return out;
+}
+
+// A glyph's coverage as Cairo renders it, kept for the life of the process: `coverage` is
+// width x height, its top-left `left`, `top` pixels from the glyph's origin pixel.
+struct GlyphImage {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> coverage;
+};
+
+const GlyphImage& glyph_image(cairo_scaled_font_t* font, unsigned long index) {
+  static std::map<std::pair<cairo_scaled_font_t*, unsigned long>, GlyphImage> images;
+  auto found = images.find({font, index});
+  if (found != images.end()) return found->second;
+  GlyphImage image;
+  cairo_glyph_t glyph{index, 0, 0};
+  cairo_text_extents_t ext;
+  cairo_scaled_font_glyph_extents(font, &glyph, 1, &ext);
+  if (ext.width > 0 && ext.height > 0) {
+    // A margin of two pixels around the ink's extents holds the filtered edges.
+    image.left = static_cast<int>(std::floor(ext.x_bearing)) - 2;
+    image.top = static_cast<int>(std::floor(ext.y_bearing)) - 2;
+    image.width = static_cast<int>(std::ceil(ext.x_bearing + ext.width)) + 2 - image.left;
+    image.height = static_cast<int>(std::ceil(ext.y_bearing + ext.height)) + 2 - image.top;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, image.width, image.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_scaled_font(cr, font);
+    glyph.x = -image.left;
+    glyph.y = -image.top;
+    cairo_show_glyphs(cr, &glyph, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    image.coverage.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+      std::memcpy(image.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width),
+                  data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(image.width));
+    cairo_surface_destroy(surface);
+  }
+  return images.emplace(std::make_pair(font, index), std::move(image)).first->second;
+}
+
+// Cairo's rounding of a glyph position to its pixel (halves up).
+int pixel_of(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// c * m / 255, rounded, for each channel of a premultiplied pixel.
+uint32_t scale(uint32_t c, uint32_t m) {
+  uint32_t rb = (c & 0x00FF00FFu) * m + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * m + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
 }
 
 }  // namespace
@@ -163,20 +216,29 @@ bool layout(Layout& l, const char* face, int32_t weight, int box_w, int box_h, c
   if (scaled == nullptr) return false;
   l.font = scaled->font;
   if (text.empty()) return true;
-  std::string utf8 = utf8_of(text);
-  cairo_glyph_t* glyphs = nullptr;
-  int count = 0;
-  if (cairo_scaled_font_text_to_glyphs(l.font, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
+  utf8_of(text, l.utf8);
+  // Cairo fills the layout's own glyph array when it is long enough (a character gives at most
+  // one glyph), so a text that changes from frame to frame allocates nothing once it has been
+  // as long before.
+  l.glyphs.resize(std::max(l.glyphs.capacity(), l.utf8.size()));
+  cairo_glyph_t* glyphs = l.glyphs.data();
+  int count = static_cast<int>(l.glyphs.size());
+  if (cairo_scaled_font_text_to_glyphs(l.font, 0, 0, l.utf8.c_str(), static_cast<int>(l.utf8.size()), &glyphs, &count,
                                        nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    l.glyphs.clear();
     return true;
   }
+  if (glyphs != l.glyphs.data()) {
+    l.glyphs.assign(glyphs, glyphs + count);
+    cairo_glyph_free(glyphs);
+  } else {
+    l.glyphs.resize(static_cast<size_t>(count));
+  }
   cairo_text_extents_t ext;
-  cairo_scaled_font_glyph_extents(l.font, glyphs, count, &ext);
+  cairo_scaled_font_glyph_extents(l.font, l.glyphs.data(), count, &ext);
   l.width = ext.x_advance;
   double x0 = std::round((box_w - l.width) / 2);
   double baseline = std::round(box_h / 2.0 + scaled->digit_centre);
-  l.glyphs.assign(glyphs, glyphs + count);
-  cairo_glyph_free(glyphs);
   for (cairo_glyph_t& g : l.glyphs) {
     g.x += x0;
     g.y += baseline;
@@ -184,16 +246,33 @@ bool layout(Layout& l, const char* face, int32_t weight, int box_w, int box_h, c
   return true;
 }
 
-void draw(cairo_t* cr, const Layout& l, int x, int y, uint32_t colour) {
+void draw(const raster::Target& target, const Layout& l, int x, int y, uint32_t colour) {
   if (l.font == nullptr || l.glyphs.empty() || l.box_w <= 0 || l.box_h <= 0) return;
-  cairo_save(cr);
-  cairo_rectangle(cr, x, y, l.box_w, l.box_h);
-  cairo_clip(cr);
-  cairo_translate(cr, x, y);
-  cairo_set_scaled_font(cr, l.font);
-  cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, ((colour >> 16) & 0xFF) / 255.0);
-  cairo_show_glyphs(cr, l.glyphs.data(), static_cast<int>(l.glyphs.size()));
-  cairo_restore(cr);
+  // The glyphs' coverage added up over the box (as Cairo gathers a line of glyphs into one mask),
+  // then the colour laid through it over the picture.
+  static std::vector<uint8_t> mask;
+  const int bw = l.box_w, bh = l.box_h;
+  mask.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+  for (const cairo_glyph_t& g : l.glyphs) {
+    const GlyphImage& image = glyph_image(l.font, g.index);
+    const int gx = pixel_of(g.x) + image.left, gy = pixel_of(g.y) + image.top;
+    const int x0 = std::max(0, gx), x1 = std::min(bw, gx + image.width);
+    for (int row = std::max(0, gy); row < std::min(bh, gy + image.height); ++row) {
+      const uint8_t* from = image.coverage.data() + static_cast<size_t>(row - gy) * static_cast<size_t>(image.width) - gx;
+      uint8_t* to = mask.data() + static_cast<size_t>(row) * static_cast<size_t>(bw);
+      for (int col = x0; col < x1; ++col) to[col] = static_cast<uint8_t>(std::min(255, to[col] + from[col]));
+    }
+  }
+  const uint32_t source = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+  const raster::Rect area = raster::Rect{x, y, x + bw, y + bh}.intersect(target.bounds());
+  for (int py = area.y0; py < area.y1; ++py) {
+    const uint8_t* m = mask.data() + static_cast<size_t>(py - y) * static_cast<size_t>(bw) - x;
+    uint32_t* row = target.pixels + static_cast<size_t>(py) * static_cast<size_t>(target.width);
+    for (int px = area.x0; px < area.x1; ++px) {
+      if (m[px] == 0) continue;
+      row[px] = raster::span::over(m[px] == 255 ? source : scale(source, m[px]), row[px]);
+    }
+  }
 }
 
 std::string resolved_family(const char* face, int32_t weight) { return face_for(face, weight).family; }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "render_raster.h"
+
 namespace panelhost::text {
 
 // A string laid out in its box; recomputed only when what it depends on changes.
@@ -22,6 +24,7 @@ struct Layout {
   std::string text;
   // the result
   cairo_scaled_font_t* font = nullptr;  // owned by the font cache
+  std::string utf8;                     // the text as UTF-8
   std::vector<cairo_glyph_t> glyphs;    // relative to the box's top-left
   double width = 0;                     // advance width of the whole text
 };
@@ -31,8 +34,9 @@ struct Layout {
 bool layout(Layout& layout, const char* face, int32_t weight, int box_w, int box_h, const std::string& text);
 
 // Draws a laid-out text with the box's top-left at (x, y), clipped to the box, in a Windows
-// colour value 0x00BBGGRR.
-void draw(cairo_t* cr, const Layout& layout, int x, int y, uint32_t colour);
+// colour value 0x00BBGGRR: each glyph as Cairo renders it (kept once rendered), placed and
+// laid over the picture as Cairo would, without Cairo's per-call allocations.
+void draw(const raster::Target& target, const Layout& layout, int x, int y, uint32_t colour);
 
 // The family that a face name resolves to (for messages and tests).
 std::string resolved_family(const char* face, int32_t weight);

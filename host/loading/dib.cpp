@@ -44,18 +44,25 @@ Image decode_dib(const unsigned char* data, size_t size) {
   image.width = static_cast<int>(w);
   image.height = static_cast<int>(h);
   image.pixels.resize(static_cast<size_t>(w * h));
+  // The colour of each palette index (indexes past the palette are black).
+  uint32_t colours[256] = {};
+  for (size_t i = 0; i < palette_entries; ++i) {
+    const unsigned char* c = palette + i * 4;
+    colours[i] = (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
+  }
   for (int64_t row = 0; row < h; ++row) {
     const unsigned char* src = data + offset + stride * static_cast<size_t>(top_down ? row : h - 1 - row);
     uint32_t* dst = image.pixels.data() + row * w;
-    for (int64_t x = 0; x < w; ++x) {
-      if (bits == 8) {
-        size_t index = src[x];
-        const unsigned char* c = index < palette_entries ? palette + index * 4 : nullptr;
-        dst[x] = c ? (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0] : 0;
-      } else {
-        const unsigned char* c = src + x * (bits / 8);
-        dst[x] = (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
-      }
+    switch (bits) {
+      case 8:
+        for (int64_t x = 0; x < w; ++x) dst[x] = colours[src[x]];
+        break;
+      case 24:
+        for (int64_t x = 0; x < w; ++x, src += 3) dst[x] = (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+        break;
+      default:  // 32: blue, green, red and an unused byte, as a little-endian word
+        for (int64_t x = 0; x < w; ++x) dst[x] = u32(src + 4 * x) & 0x00FFFFFFu;
+        break;
     }
   }
   return image;
