@@ -139,7 +139,7 @@ void ZT84_CALL svc_unregister_mouse_areas(zt::MouseArea*, zt::GaugeHeader* heade
 
 int32_t ZT84_CALL svc_trigger_key_event(uint32_t event_id, uint32_t value) {
   Host* host = Host::current();
-  if (host != nullptr && host->calling_gauge() != nullptr) host->calling_gauge()->events.emplace_back(event_id, value);
+  if (host != nullptr && host->calling_gauge() != nullptr) host->key_event(*host->calling_gauge(), event_id, value);
   return 0;
 }
 
@@ -517,6 +517,25 @@ void Host::install_elements(Gauge& g, void* resource_handle) {
   }
 }
 
+void Host::key_event(Gauge& gauge, uint32_t event, uint32_t value) {
+  gauge.events.emplace_back(event, value);
+  if (key_listener_) key_listener_(event, value);
+}
+
+double Host::variable(int32_t token) const {
+  auto k = kinds_.find(token);
+  VariableKind kind = k != kinds_.end() ? k->second : default_kind(token);
+  if (kind == VariableKind::f64) {
+    auto it = f64_.find(token);
+    return it != f64_.end() ? it->second : 0.0;
+  }
+  if (kind == VariableKind::i32) {
+    auto it = i32_.find(token);
+    return it != i32_.end() ? it->second : 0.0;
+  }
+  return 0.0;
+}
+
 void Host::write_variable(zt::ModuleVariable& variable) const {
   int32_t token = variable.token;
   if (token == 0) return;
@@ -690,7 +709,7 @@ bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   const AreaLayout* child = child_at(g.regions, x, y);
   if (child == nullptr || (child->row->mouse_flags & event) == 0) return false;
   if (child->row->event_id != 0) {
-    g.events.emplace_back(child->row->event_id, 0);
+    key_event(g, child->row->event_id, 0);
   } else if (child->row->mouse_callback != nullptr) {
     zt::Point point{x - child->box.x, y - child->box.y};
     CallScope scope(*this, &g);

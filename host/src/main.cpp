@@ -18,6 +18,7 @@
 #include <iostream>
 #include <set>
 
+#include "panelhost/fly.h"
 #include "panelhost/host.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
@@ -355,6 +356,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(200, 20000))
       ->capture_default_str();
 
+  panelhost::fly::FlyOptions fly_options;
+  auto* fly = panelhost::fly::add_fly_command(app, fly_options);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -365,6 +369,7 @@ int main(int argc, char** argv) {
   if (*state) return run_state(modules, frames);
   if (*bitmaps) return run_bitmaps(module);
   if (*render) return run_render(render_modules, settings, render_frames, render_out);
+  if (*fly) return panelhost::fly::run_fly(fly_options);
   if (*gallery) return run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
   return 2;
 }

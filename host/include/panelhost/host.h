@@ -5,6 +5,7 @@
 // computes what every element shows, applies failures and dispatches mouse events.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -117,6 +118,15 @@ class Host {
   void set_clock(int64_t seconds);
   void set_failure(int32_t key, bool active);
 
+  // A simulator variable's value as a double (whole-number tokens converted; text tokens 0).
+  double variable(int32_t token) const;
+
+  // Called for every key event that a gauge sends (through trigger_key_event or an area's
+  // event_id), after the gauge's event list has it; the simulator stand-in answers through it.
+  using KeyEventListener = std::function<void(uint32_t event, uint32_t value)>;
+  void set_key_event_listener(KeyEventListener listener) { key_listener_ = std::move(listener); }
+  void key_event(Gauge& gauge, uint32_t event, uint32_t value);
+
   zt::Block block() const { return zt::Block(static_cast<uint8_t*>(block_mapping_.view)); }
   uint64_t frames() const { return frames_; }
 
@@ -163,6 +173,7 @@ class Host {
   Gauge* calling_ = nullptr;
   std::string scratch_dir_;
   bool drawing_ = true;
+  KeyEventListener key_listener_;
 };
 
 // The kind in which the host keeps a token unless told otherwise.
