@@ -213,6 +213,8 @@ Host* Host::current() { return g_current; }
 Host::Host() { zt::platform::open_block(block_mapping_); }
 
 Host::~Host() {
+  attachments_.clear();
+  key_listener_ = {};
   while (!gauges_.empty()) {
     try {
       unload(*gauges_.back());

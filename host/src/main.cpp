@@ -356,6 +356,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(200, 20000))
       ->capture_default_str();
 
+  panelhost::sim::register_probe_commands();
   panelhost::fly::FlyOptions fly_options;
   auto* fly = panelhost::fly::add_fly_command(app, fly_options);
 

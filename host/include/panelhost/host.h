@@ -127,6 +127,10 @@ class Host {
   void set_key_event_listener(KeyEventListener listener) { key_listener_ = std::move(listener); }
   void key_event(Gauge& gauge, uint32_t event, uint32_t value);
 
+  // Parts of the host that live as long as it does, by name (the simulator stand-in that probe
+  // scripts attach); destroyed before the host's other members.
+  std::shared_ptr<void>& attachment(const std::string& name) { return attachments_[name]; }
+
   zt::Block block() const { return zt::Block(static_cast<uint8_t*>(block_mapping_.view)); }
   uint64_t frames() const { return frames_; }
 
@@ -174,6 +178,7 @@ class Host {
   std::string scratch_dir_;
   bool drawing_ = true;
   KeyEventListener key_listener_;
+  std::map<std::string, std::shared_ptr<void>> attachments_;  // last: destroyed first
 };
 
 // The kind in which the host keeps a token unless told otherwise.

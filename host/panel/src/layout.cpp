@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,6 +26,12 @@ std::string lower(std::string s) {
 std::string without_comment(const std::string& line) {
   std::size_t cut = std::min(line.find(';'), line.find("//"));
   return cut == std::string::npos ? line : line.substr(0, cut);
+}
+
+std::string window_name(int n) {
+  char name[24];
+  std::snprintf(name, sizeof name, "Window%02d", n);
+  return name;
 }
 
 std::vector<std::string> split_commas(const std::string& s) {
@@ -112,7 +119,7 @@ struct Reader {
 
   void window_key(WindowLayout& w, std::set<int>& gauge_numbers, const std::string& key, const std::string& value) const {
     if (auto n = numbered(key, "gauge")) {
-      if (!gauge_numbers.insert(*n).second) fail(key + " is given twice in [Window" + std::to_string(w.number) + "]");
+      if (!gauge_numbers.insert(*n).second) fail(key + " is given twice in [" + window_name(w.number) + "]");
       w.gauges.push_back(placement(value));
     } else if (key == "size_mm") {
       auto f = fields(value, 2, key, "width, height");
@@ -143,7 +150,7 @@ struct Reader {
       }
       w.background = {c[0], c[1], c[2]};
     } else if (!kIgnoredKeys.contains(key)) {
-      fail("unknown key '" + key + "' in [Window" + std::to_string(w.number) + "]");
+      fail("unknown key '" + key + "' in [" + window_name(w.number) + "]");
     }
   }
 };
@@ -210,15 +217,15 @@ Layout parse_layout(std::istream& in, const std::string& file) {
   for (auto& [n, w] : windows) {
     r.line = w.line;
     auto t = titles.find(n);
-    if (t == titles.end()) r.fail("[Window" + std::to_string(n) + "] has no entry under [Window Titles]");
-    if (w.width == 0) r.fail("[Window" + std::to_string(n) + "] has no size_mm");
+    if (t == titles.end()) r.fail("[" + window_name(n) + "] has no entry under [Window Titles]");
+    if (w.width == 0) r.fail("[" + window_name(n) + "] has no size_mm");
     w.title = t->second.first;
     layout.windows.push_back(std::move(w));
   }
   for (const auto& [n, t] : titles) {
     if (windows.contains(n)) continue;
     r.line = t.second;
-    r.fail("Window" + std::to_string(n) + " is titled but has no [Window" + std::to_string(n) + "] section");
+    r.fail(window_name(n) + " is titled but has no [" + window_name(n) + "] section");
   }
   if (layout.windows.empty()) {
     r.line = std::max(r.line, 1);

@@ -344,6 +344,10 @@ void Flight::fire(const ScenarioLine& l) {
   }
 }
 
+void Flight::fire_now() {
+  while (!finished_ && next_ < scenario_.lines.size()) fire(scenario_.lines[next_++]);
+}
+
 void Flight::step(double dt) {
   sim_.read_block();
   while (!finished_ && next_ < scenario_.lines.size() && due(scenario_.lines[next_])) fire(scenario_.lines[next_++]);

@@ -55,7 +55,8 @@ void Simulator::read_block() {
   zt::Block block = host_.block();
   if (block.base() == nullptr) return;
   state_.gen2_switch = block.get(zt::field::gen2_switch) != 0;
-  state_.panel_lights_on = block.get(zt::field::panel_lights_on) != 0;
+  state_.panel_lights_on = block.get(zt::field::panel_lights_on) != 0;  // the overhead BAT click may clear it
+  state_.flood_lights_on = block.get(zt::field::flood_lights_on) != 0;
 }
 
 void Simulator::step(double dt) {

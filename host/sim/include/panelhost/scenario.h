@@ -75,6 +75,8 @@ class Flight {
   double time() const { return sim_.state().time; }
   // The line that waits next (0 when all have fired).
   int waiting_line() const;
+  // Fires every line now, whatever its trigger (one-off actions).
+  void fire_now();
 
  private:
   bool due(const ScenarioLine& l) const;
@@ -86,5 +88,24 @@ class Flight {
   std::size_t next_ = 0;
   bool finished_ = false;
 };
+
+}  // namespace panelhost::sim
+
+namespace panelhost::sim {
+
+// Runs one scenario action now ("switch battery on", "set power 50", "event 65892"); throws
+// ScenarioError (line 1 of `source`) when it cannot be read.
+void run_action(Host& host, Simulator& sim, const std::string& action, const std::string& source);
+
+// The simulator stand-in attached to a host by probe scripts (made on first use, answering off).
+Simulator& attached_simulator(Host& host);
+
+// Adds the probe commands of the stand-in:
+//   answers on|off   the simulator answers the gauges' key events (off by default)
+//   fly SECONDS      advance the flight model at the fixed step, writing its tokens and block fields
+//   sim ACTION ...   a scenario action on the stand-in's state now (switch, set, lateral,
+//                    vertical, event, phase); it reaches the gauges with the next `fly`
+//                    (`fly 0` publishes without advancing); an `event` is answered at once
+void register_probe_commands();
 
 }  // namespace panelhost::sim
