@@ -153,7 +153,15 @@ std::vector<uint32_t> texture_pixels(int64_t kind) {
 
 double angle_of(int64_t n) { return static_cast<double>(n) * 0.37; }
 
+// state.range(1): the version of the inner loop (panelhost::raster::Path: 0 plain, 1 SSE2, 2 AVX2).
 void BM_TurnedWindowHost(benchmark::State& state) {
+  const auto path = static_cast<panelhost::raster::Path>(state.range(1));
+  const panelhost::raster::Path before = panelhost::raster::path();
+  if (!panelhost::raster::use_path(path)) {
+    state.SkipWithError("this processor cannot run that version");
+    return;
+  }
+  state.SetLabel(panelhost::raster::path_name(path));
   panelhost::Image image{kTex, kTex, texture_pixels(state.range(0))};
   for (auto& p : image.pixels) p &= 0xFFFFFF;
   panelhost::raster::Texture t = panelhost::raster::make_texture(image, true);
@@ -170,8 +178,9 @@ void BM_TurnedWindowHost(benchmark::State& state) {
     benchmark::DoNotOptimize(pic.data());
   }
   state.SetItemsProcessed(state.iterations() * kWin * kWin);
+  panelhost::raster::use_path(before);
 }
-BENCHMARK(BM_TurnedWindowHost)->Arg(0)->Arg(1);
+BENCHMARK(BM_TurnedWindowHost)->ArgsProduct({{0, 1}, {0, 1, 2}});
 
 void BM_TurnedWindowCairo(benchmark::State& state) {
   std::vector<uint32_t> tex = texture_pixels(state.range(0));

@@ -1,9 +1,10 @@
-# zt84_add_gauge(<deliverable> [TEST_ONLY] SOURCES <files...>)
+# zt84_add_gauge(<deliverable> [TEST_ONLY] [NO_SKELETON] SOURCES <files...>)
 #
 # Builds gauges/<deliverable> into <deliverable>.gau: an ELF shared object for the panel host on
 # Linux, a PE32 DLL with its BITMAP resources and a static runtime on 32-bit Windows. The bitmaps
 # come from the artwork generator, which draws the deliverable's recipe at build time. TEST_ONLY
-# modules (tests/gauges/) are built into test-gauges/ for the tests and never shipped.
+# modules (tests/gauges/) are built into test-gauges/ for the tests and never shipped. NO_SKELETON
+# modules link the framework without the skeleton: they define their own exports and routines.
 set(ZT84_GAUGE_DIR "${CMAKE_BINARY_DIR}/gauges" CACHE INTERNAL "")
 set(ZT84_TEST_GAUGE_DIR "${CMAKE_BINARY_DIR}/test-gauges" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY ZT84_GAUGES "")
@@ -27,7 +28,7 @@ else()
 endif()
 
 function(zt84_add_gauge name)
-  cmake_parse_arguments(G "TEST_ONLY" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "TEST_ONLY;NO_SKELETON" "" "SOURCES" ${ARGN})
   set(out_dir "${ZT84_GAUGE_DIR}")
   if(G_TEST_ONLY)
     set(out_dir "${ZT84_TEST_GAUGE_DIR}")
@@ -41,7 +42,11 @@ function(zt84_add_gauge name)
     COMMENT "Drawing the artwork of ${name}"
     VERBATIM)
   add_library(${name} SHARED ${G_SOURCES})
-  target_link_libraries(${name} PRIVATE zt84_framework)
+  if(G_NO_SKELETON)
+    target_link_libraries(${name} PRIVATE zt84_framework_core)
+  else()
+    target_link_libraries(${name} PRIVATE zt84_framework)
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".gau"
     LIBRARY_OUTPUT_DIRECTORY "${out_dir}"

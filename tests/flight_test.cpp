@@ -122,6 +122,7 @@ TEST_F(ClickTest, AnsweredClicksChangeTheGauge) {
     const char* setup;  // probe lines before the click
     int x, y;           // the click, in the gauge's pixels
     const char* kind;   // "click" or "drag"
+    const char* after = "";  // probe lines after the click (the flaps take time to move)
   };
   const std::vector<Case> cases = {
       {"altselector", "block bus_powered 1\nvar 109 3000", 225, 100, "click"},      // raise
@@ -135,8 +136,8 @@ TEST_F(ClickTest, AnsweredClicksChangeTheGauge) {
       {"backuphorizon", "", 135, 125, "click"},                                     // symbol up
       {"backupnav", "var 45 90", 20, 250, "click"},                                 // course down
       {"backupnav", "var 45 90", 40, 250, "click"},                                 // course up
-      {"flap", "", 200, 150, "click"},                                              // flaps down a notch
-      {"flap", "var 328 16383\nvar 330 16383", 50, 150, "click"},                   // flaps up a notch
+      {"flap", "", 200, 150, "click", "advance 3"},                                 // flaps down a notch
+      {"flap", "sim set flaps 40\nadvance 12", 50, 150, "click", "advance 3"},      // flaps up a notch
       {"pedestal", "", 150, 143, "drag"},                                           // flap lever
       {"pedestal", "", 60, 120, "drag"},                                            // power lever
       {"pedestal", "var 129 16383", 100, 170, "drag"},                              // condition lever
@@ -152,7 +153,8 @@ TEST_F(ClickTest, AnsweredClicksChangeTheGauge) {
     panelhost::Gauge& g = load(c.module);
     probe(std::string("answers on\n") + c.setup + "\nframe 2");
     nlohmann::json before = gauge_dump(g)["elements"];
-    probe(std::string(c.kind) + " " + c.module + " " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nframe");
+    probe(std::string(c.kind) + " " + c.module + " " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" + c.after +
+          "\nframe");
     nlohmann::json after = gauge_dump(g)["elements"];
     EXPECT_NE(before, after) << "the gauge shows the same after the click";
     ++clicked;

@@ -96,6 +96,26 @@ TEST_F(ProbeTest, DumpCarriesTheWholeObservableState) {
   EXPECT_EQ(b["bus_powered"], -1);
 }
 
+// The dump and the block command read each field as the gauges do: the annunciator bytes and
+// gen2_switch as signed bytes, the other bytes unsigned.
+TEST_F(ProbeTest, BlockFieldsReadAsTheGaugesReadThem) {
+  Outcome r = run("block @100 u8 255\nblock @110 u8 255\nblock @74 u8 255\nblock annunciator_lamps[41] -2\n"
+                  "block @151 u32 4294967295\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto dumps = lines(r.out);
+  ASSERT_EQ(dumps.size(), 1u);
+  const nlohmann::json& b = dumps[0]["block"];
+  EXPECT_EQ(b["gen2_switch"], -1);
+  EXPECT_EQ(b["annunciator_lamps"][4], -1);
+  EXPECT_EQ(b["annunciator_lamps"][41], -2);
+  EXPECT_EQ(b["battery_on_line"], 255);
+  EXPECT_EQ(b["gps_nav_record"], 4294967295u);
+  // The typed accessors agree with the by-name table.
+  uint8_t bytes[zt::kBlockSize] = {};
+  bytes[100] = 0xFF;
+  EXPECT_EQ(zt::Block(bytes).get(zt::field::gen2_switch), -1);
+}
+
 TEST_F(ProbeTest, EventsAreReportedOnceAndCommandsFindTheirGauge) {
   Outcome r = run("load " + testpanel + "\nload " + climbrate + "\nclick testpanel 1 1\nhold testpanel 63 34\n"
               "click 10 10\ndump\ndump\nkill testpanel\nclick testpanel 1 1\ninstall testpanel\nunload climbrate\ndump\n");

@@ -367,7 +367,7 @@ TEST_F(SimulatorTest, ScenarioLinesFireInTurn) {
   EXPECT_EQ(flight.waiting_line(), 0);
 }
 
-// The probe: answers are off until switched on, so scripts see exactly what they set; `fly`
+// The probe: answers are off until switched on, so scripts see exactly what they set; `advance`
 // advances the models and writes their tokens and fields; `sim` moves the stand-in.
 TEST_F(SimulatorTest, ProbeCommands) {
   sim.reset();  // the probe attaches its own
@@ -379,12 +379,12 @@ TEST_F(SimulatorTest, ProbeCommands) {
   host->key_event(*host->last(), 65892, 1);
   EXPECT_EQ(host->variable(109), 2100);
 
-  probe("sim switch battery on\nsim set condition 100\nsim event 65919 16383\nfly 40\n");
+  probe("sim switch battery on\nsim set condition 100\nsim event 65919 16383\nadvance 40\n");
   EXPECT_EQ(block().get(zt::field::bus_powered), 1);
   EXPECT_NEAR(host->variable(626), 65, 1) << "the engine at flight idle after 40 s";
   EXPECT_EQ(host->variable(109), 2100) << "the selector kept what it was set to";
 
-  for (const char* bad : {"answers maybe", "fly", "fly -1", "sim", "sim switch wipers on"}) {
+  for (const char* bad : {"answers maybe", "advance", "advance -1", "sim", "sim switch wipers on"}) {
     EXPECT_THROW(probe(bad), panelhost::ProbeError) << bad;
   }
   try {

@@ -9,13 +9,59 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace zt {
 
 inline constexpr std::size_t kBlockSize = 1023;
 inline constexpr const char* kBlockName = "Zt84V600";
 
-enum class FieldType { i32, u8, f64, address, text };
+// Every named field, once: name, element type, byte offset, entries. The typed accessors
+// (zt::field::name) and the by-name table (kBlockFields) are both made from this list. Bytes read
+// as signed (annunciator_lamps, gen2_switch) are int8_t; char fields are text.
+#define ZT84_BLOCK_FIELDS(X)                      \
+  X(bus_powered, int32_t, 0, 1)                   \
+  X(engine_display_blank, int32_t, 4, 1)          \
+  X(lamp_test, int32_t, 8, 1)                     \
+  X(left_fuel_quantity, double, 24, 1)            \
+  X(right_fuel_quantity, double, 32, 1)           \
+  X(battery_on_line, uint8_t, 74, 1)              \
+  X(panel_lights_hold, uint8_t, 87, 1)            \
+  X(generators_on_line, int32_t, 88, 1)           \
+  X(gen2_switch, int8_t, 100, 1)                  \
+  X(avionic1_on_line, int32_t, 101, 1)            \
+  X(annunciator_lamps, int8_t, 106, 42)           \
+  X(gps_valid, uint8_t, 150, 1)                   \
+  X(gps_nav_record, uint32_t, 151, 1)             \
+  X(gps_waypoint_table, uint32_t, 155, 1)         \
+  X(radio_alt_zero, uint8_t, 159, 1)              \
+  X(altsel_vs_mode, uint8_t, 160, 1)              \
+  X(altsel_blanked, uint8_t, 161, 1)              \
+  X(altsel_vs_time, int32_t, 162, 1)              \
+  X(altsel_blink_time, int32_t, 166, 1)           \
+  X(nav_source, int32_t, 170, 1)                  \
+  X(decision_height, int32_t, 174, 1)             \
+  X(decision_height_text, char, 178, 5)           \
+  X(bearing1_source, int32_t, 183, 1)             \
+  X(bearing2_source, int32_t, 187, 1)             \
+  X(panel_lights_on, int32_t, 195, 1)             \
+  X(flood_lights_on, int32_t, 199, 1)
+
+// How a field's bytes are read: i32, u8 and i8 numbers, f64, a u32 address, or char text.
+enum class FieldType { i32, u8, i8, f64, address, text };
+
+template <typename T>
+constexpr FieldType field_type_of() {
+  if constexpr (std::is_same_v<T, int32_t>) return FieldType::i32;
+  else if constexpr (std::is_same_v<T, uint8_t>) return FieldType::u8;
+  else if constexpr (std::is_same_v<T, int8_t>) return FieldType::i8;
+  else if constexpr (std::is_same_v<T, double>) return FieldType::f64;
+  else if constexpr (std::is_same_v<T, uint32_t>) return FieldType::address;
+  else {
+    static_assert(std::is_same_v<T, char>, "a block field is i32, u8, i8, f64, a u32 address or char text");
+    return FieldType::text;
+  }
+}
 
 template <typename T, std::size_t Offset, std::size_t Count = 1>
 struct BlockField {
@@ -25,32 +71,9 @@ struct BlockField {
 };
 
 namespace field {
-inline constexpr BlockField<int32_t, 0> bus_powered{};
-inline constexpr BlockField<int32_t, 4> engine_display_blank{};
-inline constexpr BlockField<int32_t, 8> lamp_test{};
-inline constexpr BlockField<double, 24> left_fuel_quantity{};
-inline constexpr BlockField<double, 32> right_fuel_quantity{};
-inline constexpr BlockField<uint8_t, 74> battery_on_line{};
-inline constexpr BlockField<uint8_t, 87> panel_lights_hold{};
-inline constexpr BlockField<int32_t, 88> generators_on_line{};
-inline constexpr BlockField<int8_t, 100> gen2_switch{};
-inline constexpr BlockField<int32_t, 101> avionic1_on_line{};
-inline constexpr BlockField<int8_t, 106, 42> annunciator_lamps{};
-inline constexpr BlockField<uint8_t, 150> gps_valid{};
-inline constexpr BlockField<uint32_t, 151> gps_nav_record{};
-inline constexpr BlockField<uint32_t, 155> gps_waypoint_table{};
-inline constexpr BlockField<uint8_t, 159> radio_alt_zero{};
-inline constexpr BlockField<uint8_t, 160> altsel_vs_mode{};
-inline constexpr BlockField<uint8_t, 161> altsel_blanked{};
-inline constexpr BlockField<int32_t, 162> altsel_vs_time{};
-inline constexpr BlockField<int32_t, 166> altsel_blink_time{};
-inline constexpr BlockField<int32_t, 170> nav_source{};
-inline constexpr BlockField<int32_t, 174> decision_height{};
-inline constexpr BlockField<char, 178, 5> decision_height_text{};
-inline constexpr BlockField<int32_t, 183> bearing1_source{};
-inline constexpr BlockField<int32_t, 187> bearing2_source{};
-inline constexpr BlockField<int32_t, 195> panel_lights_on{};
-inline constexpr BlockField<int32_t, 199> flood_lights_on{};
+#define ZT84_TYPED_FIELD(name, type, offset, count) inline constexpr BlockField<type, offset, count> name{};
+ZT84_BLOCK_FIELDS(ZT84_TYPED_FIELD)
+#undef ZT84_TYPED_FIELD
 }  // namespace field
 
 // Every named field, for tools that address fields by name.
@@ -58,36 +81,14 @@ struct FieldInfo {
   const char* name;
   std::size_t offset;
   FieldType type;
-  std::size_t count;
+  std::size_t count;  // entries
+  std::size_t size;   // bytes per entry
 };
 
 inline constexpr FieldInfo kBlockFields[] = {
-    {"bus_powered", 0, FieldType::i32, 1},
-    {"engine_display_blank", 4, FieldType::i32, 1},
-    {"lamp_test", 8, FieldType::i32, 1},
-    {"left_fuel_quantity", 24, FieldType::f64, 1},
-    {"right_fuel_quantity", 32, FieldType::f64, 1},
-    {"battery_on_line", 74, FieldType::u8, 1},
-    {"panel_lights_hold", 87, FieldType::u8, 1},
-    {"generators_on_line", 88, FieldType::i32, 1},
-    {"gen2_switch", 100, FieldType::u8, 1},
-    {"avionic1_on_line", 101, FieldType::i32, 1},
-    {"annunciator_lamps", 106, FieldType::u8, 42},
-    {"gps_valid", 150, FieldType::u8, 1},
-    {"gps_nav_record", 151, FieldType::address, 1},
-    {"gps_waypoint_table", 155, FieldType::address, 1},
-    {"radio_alt_zero", 159, FieldType::u8, 1},
-    {"altsel_vs_mode", 160, FieldType::u8, 1},
-    {"altsel_blanked", 161, FieldType::u8, 1},
-    {"altsel_vs_time", 162, FieldType::i32, 1},
-    {"altsel_blink_time", 166, FieldType::i32, 1},
-    {"nav_source", 170, FieldType::i32, 1},
-    {"decision_height", 174, FieldType::i32, 1},
-    {"decision_height_text", 178, FieldType::text, 5},
-    {"bearing1_source", 183, FieldType::i32, 1},
-    {"bearing2_source", 187, FieldType::i32, 1},
-    {"panel_lights_on", 195, FieldType::i32, 1},
-    {"flood_lights_on", 199, FieldType::i32, 1},
+#define ZT84_FIELD_INFO(name, type, offset, count) {#name, offset, field_type_of<type>(), count, sizeof(type)},
+    ZT84_BLOCK_FIELDS(ZT84_FIELD_INFO)
+#undef ZT84_FIELD_INFO
 };
 
 // A view of one mapping of the block (or of none).

@@ -28,6 +28,8 @@ using GenerateRoutine = void(ZT84_CALL*)(uint32_t phase);
 using ElementCallback = double(ZT84_CALL*)(ModuleVariable* variable);
 using StringCallback = double(ZT84_CALL*)(double value);
 using MouseCallback = int32_t(ZT84_CALL*)(Point* point, uint32_t mouse_flags);
+// A version-800 gauge's callback: the gauge, the panel system's service number, a word of detail.
+using GaugeCallback = void(ZT84_CALL*)(GaugeHeader* gauge, int32_t service_id, uint32_t detail);
 
 enum ElementKind : int32_t {
   kStaticImage = 0,
@@ -58,6 +60,9 @@ inline constexpr int32_t kAreaChild = 2;
 inline constexpr int32_t kAreaEndOfParent = 3;
 
 inline constexpr int32_t kGaugeVersion = 610;
+// The later generation of gauge header: mouse areas and a gauge callback in the header, and its own
+// element record layout (zt84/records800.h).
+inline constexpr int32_t kGaugeVersion800 = 800;
 
 #pragma pack(push, 4)
 
@@ -105,8 +110,8 @@ struct GaugeHeader {
   int32_t zero40;
   int32_t nominal_width;
   uint8_t host_owned[32];
-  MouseArea* mouse_areas;  // version 800 only; host-owned in version 610
-  void* gauge_callback;    // version 800 only; host-owned in version 610
+  MouseArea* mouse_areas;        // version 800 only; host-owned in version 610
+  GaugeCallback gauge_callback;  // version 800 only; host-owned in version 610
 };
 
 struct ElementHeader {

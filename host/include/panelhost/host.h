@@ -3,6 +3,14 @@
 // The panel host: stands in for the flight simulator's panel system. It loads gauge modules,
 // lends them the panel service table, keeps the simulator variables, runs the frame loop,
 // computes what every element shows, applies failures and dispatches mouse events.
+//
+// Where its parts live (host/):
+//   loading/  reading and checking module files, the element tree, the lifecycle (Host::load,
+//             kill, install, unload), bitmap decoding
+//   panel/    the service table, simulator variables, failures, element evaluation by kind
+//             (element_kinds.cpp), mouse areas, the frame loop and the dump
+//   drawing/  the renderer: change detection, the painter, raster and text, PNG and the sheet
+//   cli/      the probe language and the panelhost program with its commands
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "panelhost/image.h"
-#include "panelhost/motion.h"
+#include "panelhost/gauge.h"
 #include "zt84/block.h"
 #include "zt84/platform.h"
 #include "zt84/records.h"
@@ -29,64 +36,6 @@ class HostError : public std::runtime_error {
 };
 
 enum class VariableKind { f64, i32, text };
-
-struct GaugeDrawing;  // the renderer's state of a gauge (panelhost/render.h)
-
-// The host's image record of a static image: its 2nd and 3rd words are width and height.
-struct ImageRecord {
-  uint32_t id = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-// One element of a loaded gauge, in drawing order, with what it shows after the last update.
-struct Node {
-  zt::ElementHeader* element = nullptr;
-  int index = 0;
-  int depth = 0;
-  int parent = -1;
-
-  // The motions as the element shows them: needle and icon use value; slider, moving image and
-  // sprite use x and y; sprite also angle.
-  double value = 0.0;
-  double x = 0.0;
-  double y = 0.0;
-  double angle = 0.0;       // needle: degrees clockwise as drawn; sprite: the angle value
-  int image = 0;            // icon: the image shown
-  bool updated = false;     // has run through update_elements since install
-  bool has_angle = false;   // needle: an angle is known (rate limiting starts from it)
-  std::vector<char> text;   // string: char_count + 1 bytes
-  ImageRecord image_record; // static image
-  std::vector<const Image*> bitmaps;  // resolved bitmaps: icon images; main then mask for moving/sprite
-};
-
-struct Gauge {
-  std::string name;  // the deliverable: the module's file name without ".gau"
-  std::string path;
-  std::string loaded_path;  // differs from path when a private copy had to be loaded
-  void* library = nullptr;
-  zt::ModuleLinkage* linkage = nullptr;
-  zt::ImportTableRecord* imports = nullptr;
-  zt::GaugeHeader* header = nullptr;
-  zt::ElementHeader* root = nullptr;
-  std::vector<Node> nodes;
-  std::map<uint32_t, Image> bitmaps;
-  bool installed = false;
-  zt::MouseArea* areas = nullptr;
-  const zt::Point* area_size = nullptr;
-  bool areas_registered = false;
-  std::vector<AreaLayout> regions;
-  std::vector<std::pair<uint32_t, uint32_t>> events;  // key events since the last dump
-  std::vector<std::string> trace;  // lifecycle services in the order the module called them
-  uint64_t updates = 0;            // update_elements calls
-  std::string error;               // a fault found while the module was calling the host
-  uint64_t redraws = 0;            // drawings of the gauge's picture: only frames that changed what it shows
-  std::shared_ptr<GaugeDrawing> drawing;  // the picture and what it was drawn from
-
-  int width() const { return nodes.empty() ? 0 : nodes[0].image_record.width; }
-  int height() const { return nodes.empty() ? 0 : nodes[0].image_record.height; }
-  Node* node_of(const zt::ElementHeader* element);
-};
 
 class Host {
  public:

@@ -35,9 +35,9 @@ void register_probe_commands() {
     if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) throw HostError("usage: answers on|off");
     attached_simulator(host).set_answering(args[0] == "on");
   });
-  add_probe_command("fly", [](const std::vector<std::string>& args, const std::string&, Host& host, std::ostream&) {
+  add_probe_command("advance", [](const std::vector<std::string>& args, const std::string&, Host& host, std::ostream&) {
     double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), nullptr) : -1;
-    if (args.size() != 1 || !(seconds >= 0 && seconds <= 86400)) throw HostError("usage: fly SECONDS (0 to 86400)");
+    if (args.size() != 1 || !(seconds >= 0 && seconds <= 86400)) throw HostError("usage: advance SECONDS (0 to 86400)");
     Simulator& sim = attached_simulator(host);
     for (long n = std::lround(seconds / kStep); n > 0; --n) sim.step(kStep);
     sim.publish();

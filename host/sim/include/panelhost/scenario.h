@@ -102,10 +102,11 @@ Simulator& attached_simulator(Host& host);
 
 // Adds the probe commands of the stand-in:
 //   answers on|off   the simulator answers the gauges' key events (off by default)
-//   fly SECONDS      advance the flight model at the fixed step, writing its tokens and block fields
+//   advance SECONDS  advance the flight model at the fixed step, writing its tokens and block fields
 //   sim ACTION ...   a scenario action on the stand-in's state now (switch, set, lateral,
-//                    vertical, event, phase); it reaches the gauges with the next `fly`
-//                    (`fly 0` publishes without advancing); an `event` is answered at once
+//                    vertical, event, phase); it reaches the gauges with the next
+//                    `advance` (`advance 0` publishes without advancing); an `event` is
+//                    answered at once
 void register_probe_commands();
 
 }  // namespace panelhost::sim

@@ -97,7 +97,7 @@ void set_block(Host& host, const Parser& p, const std::vector<std::string>& w, c
   if (w.size() != 3) p.fail("usage: block FIELD VALUE");
   if (index >= f->count) p.fail(name + " has " + std::to_string(f->count) + " entries; index " + std::to_string(index) + " is beyond them");
   if (f->count > 1 && w[1].find('[') == std::string::npos) p.fail(name + " needs an index, as in " + name + "[0]");
-  std::size_t at = f->offset + index;
+  std::size_t at = f->offset + index * f->size;
   switch (f->type) {
     case zt::FieldType::i32:
       b.put<int32_t>(at, static_cast<int32_t>(p.whole(w[2], INT32_MIN, INT32_MAX)));
@@ -107,6 +107,9 @@ void set_block(Host& host, const Parser& p, const std::vector<std::string>& w, c
       break;
     case zt::FieldType::u8:
       b.put<uint8_t>(at, static_cast<uint8_t>(p.whole(w[2], -128, 255)));
+      break;
+    case zt::FieldType::i8:
+      b.put<int8_t>(at, static_cast<int8_t>(p.whole(w[2], -128, 255)));
       break;
     case zt::FieldType::f64:
       b.put<double>(at, p.real(w[2]));

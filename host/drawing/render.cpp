@@ -1,19 +1,12 @@
-// Draws a gauge's element tree into its picture, and keeps the picture up to date from frame to
-// frame by redrawing only when something shown changed.
-
-#include "panelhost/render.h"
-
-#include <cairo.h>
+// The painter: draws a gauge's element tree into its picture, each element as its kind is drawn.
 
 #include <cmath>
 #include <cstring>
 #include <iostream>
-#include <map>
-#include <set>
 #include <sstream>
 
-#include "render_raster.h"
-#include "render_text.h"
+#include "gauge_drawing.h"
+#include "panelhost/element_kinds.h"
 
 namespace panelhost {
 
@@ -24,19 +17,6 @@ using raster::Texture;
 using raster::Window;
 
 namespace {
-
-bool g_quiet = false;
-
-// What an element shows, as of the last drawing: enough to tell whether a redraw is needed.
-struct Seen {
-  bool drawn = false;
-  bool keyed = false;
-  double v[3] = {0, 0, 0};
-  uint32_t colour = 0;
-  std::string text;
-};
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 template <typename T>
 const T& as(const zt::ElementHeader* e) {
@@ -74,84 +54,6 @@ void cos_sin(double degrees, double& c, double& s) {
   }
 }
 
-}  // namespace
-
-// The renderer's state of one gauge.
-struct GaugeDrawing {
-  Canvas canvas;
-  bool valid = false;  // the picture shows the gauge as `seen` records
-  std::vector<Seen> seen;
-  std::vector<uint8_t> below_hidden;  // scratch: under a subtree_hidden element
-  std::vector<uint8_t> drawn;         // scratch: whether each element is drawn this time
-
-  struct TextureEntry {
-    const uint32_t* data = nullptr;
-    int width = 0, height = 0;
-    Texture texture;
-  };
-  std::map<std::pair<const Image*, bool>, TextureEntry> textures;
-  struct WindowEntry {
-    const uint32_t* data = nullptr;
-    int width = 0, height = 0;
-    Window window;
-  };
-  std::map<const Image*, WindowEntry> windows;
-  std::map<int, text::Layout> layouts;
-
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-
-  std::set<int> warned;
-  std::vector<std::string> warnings;
-
-  ~GaugeDrawing() { release_surface(); }
-
-  void release_surface() {
-    if (cr != nullptr) cairo_destroy(cr);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-    cr = nullptr;
-    surface = nullptr;
-  }
-
-  // A Cairo context on the picture's pixels, for text.
-  cairo_t* context() {
-    if (cr == nullptr && canvas.width > 0 && canvas.height > 0) {
-      surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(canvas.pixels.data()),
-                                                    CAIRO_FORMAT_ARGB32, canvas.width, canvas.height, canvas.width * 4);
-      cr = cairo_create(surface);
-    }
-    return cr;
-  }
-
-  const Texture& texture(const Image& image, bool keyed) {
-    TextureEntry& e = textures[{&image, keyed}];
-    if (e.data != image.pixels.data() || e.width != image.width || e.height != image.height) {
-      e.texture = raster::make_texture(image, keyed);
-      e.data = image.pixels.data();
-      e.width = image.width;
-      e.height = image.height;
-    }
-    return e.texture;
-  }
-
-  const Window& window(const Image& image) {
-    WindowEntry& e = windows[&image];
-    if (e.data != image.pixels.data() || e.width != image.width || e.height != image.height) {
-      e.window = raster::make_window(image);
-      e.data = image.pixels.data();
-      e.width = image.width;
-      e.height = image.height;
-    }
-    return e.window;
-  }
-};
-
-namespace {
-
-GaugeDrawing& drawing_of(Gauge& g) {
-  if (!g.drawing) g.drawing = std::make_shared<GaugeDrawing>();
-  return *g.drawing;
-}
 
 class Painter {
  public:
@@ -186,7 +88,7 @@ class Painter {
     if (!d_.warned.insert(node.index).second) return;
     std::string message = g_.name + ": " + where(node) + ": " + what;
     d_.warnings.push_back(message);
-    if (!g_quiet) std::cerr << "panelhost: warning: " << message << "\n";
+    if (!warnings_quiet()) std::cerr << "panelhost: warning: " << message << "\n";
   }
 
   // The element's k-th bitmap, or null with a warning when it is missing or unusable.
@@ -215,13 +117,13 @@ class Painter {
     const Rect all = target_.bounds();
     switch (e->kind) {
       case zt::kStaticImage: {
-        if (const Image* image = bitmap(node, 0, e->resource_id))
+        if (const Image* image = bitmap(node, 0, image_id(*e, 0)))
           raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x, e->position.y, all);
         break;
       }
       case zt::kIcon: {
-        uint32_t id = e->resource_id + 3u * static_cast<uint32_t>(std::max(0, node.image));
-        if (const Image* image = bitmap(node, static_cast<std::size_t>(std::max(0, node.image)), id))
+        const uint32_t k = static_cast<uint32_t>(std::max(0, node.image));
+        if (const Image* image = bitmap(node, k, image_id(*e, k)))
           raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x, e->position.y, all);
         break;
       }
@@ -249,7 +151,7 @@ class Painter {
   // `position`; pixel centres are at +0.5.
   void draw_needle(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, e->resource_id);
+    const Image* image = bitmap(node, 0, image_id(*e, 0));
     if (image == nullptr) return;
     double c, s;
     cos_sin(std::isfinite(node.angle) ? node.angle : 0.0, c, s);
@@ -262,7 +164,7 @@ class Painter {
 
   void draw_slider(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, e->resource_id);
+    const Image* image = bitmap(node, 0, image_id(*e, 0));
     if (image == nullptr) return;
     const auto& slider = as<zt::SliderElement>(e);
     double dx = finite_or_zero(node.x * slider.scale_x), dy = finite_or_zero(node.y * slider.scale_y);
@@ -278,7 +180,7 @@ class Painter {
 
   // The mask of a moving image or sprite: its window and markings.
   const Window* window_of(const Node& node) {
-    const Image* mask = bitmap(node, 1, node.element->resource_id + 3);
+    const Image* mask = bitmap(node, 1, mask_id(*node.element));
     return mask != nullptr ? &d_.window(*mask) : nullptr;
   }
 
@@ -290,13 +192,13 @@ class Painter {
   // lie at the window's left and top edges.
   void draw_moving(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, e->resource_id);
+    const Image* image = bitmap(node, 0, image_id(*e, 0));
     if (image == nullptr) return;
     const Window* w = window_of(node);
     if (w == nullptr) return;
     if (w->width > image->width || w->height > image->height)
-      warn(node, "mask " + hex(e->resource_id + 3) + " (" + std::to_string(w->width) + " x " + std::to_string(w->height) +
-                     ") is larger than bitmap " + hex(e->resource_id) + " (" + std::to_string(image->width) + " x " +
+      warn(node, "mask " + hex(mask_id(*e)) + " (" + std::to_string(w->width) + " x " + std::to_string(w->height) +
+                     ") is larger than bitmap " + hex(image_id(*e, 0)) + " (" + std::to_string(image->width) + " x " +
                      std::to_string(image->height) + "); the part of the window the bitmap cannot fill stays empty");
     const auto& moving = as<zt::MovingImageElement>(e);
     double sx = finite_or_zero(node.x - moving.min_x), sy = finite_or_zero(node.y - moving.min_y);
@@ -310,14 +212,14 @@ class Painter {
   // by angle * scale_angle about `offset`, seen through the mask window at `position`.
   void draw_sprite(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, e->resource_id);
+    const Image* image = bitmap(node, 0, image_id(*e, 0));
     if (image == nullptr) return;
     const Window* w = window_of(node);
     if (w == nullptr) return;
     // The window's centre is the turning point; a mask that puts it elsewhere does not fit.
     const double cx = e->position.x + w->width / 2.0, cy = e->position.y + w->height / 2.0;
     if (std::fabs(cx - e->offset.x) > 2 || std::fabs(cy - e->offset.y) > 2)
-      warn(node, "mask " + hex(e->resource_id + 3) + " is " + std::to_string(w->width) + " x " + std::to_string(w->height) +
+      warn(node, "mask " + hex(mask_id(*e)) + " is " + std::to_string(w->width) + " x " + std::to_string(w->height) +
                      ", but the window from position (" + std::to_string(e->position.x) + ", " +
                      std::to_string(e->position.y) + ") about its centre (" + std::to_string(e->offset.x) + ", " +
                      std::to_string(e->offset.y) + ") is " + std::to_string(2 * (int64_t{e->offset.x} - e->position.x)) +
@@ -369,172 +271,17 @@ class Painter {
   Target target_{nullptr, 0, 0};
 };
 
-// Works out which elements are drawn now and whether anything shown differs from the picture.
-bool survey(const Host& host, Gauge& g, GaugeDrawing& d) {
-  const std::size_t n = g.nodes.size();
-  bool changed = !d.valid || d.seen.size() != n;
-  if (d.seen.size() != n) d.seen.assign(n, Seen{});
-  d.below_hidden.resize(n);
-  d.drawn.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Node& node = g.nodes[i];
-    const zt::ElementHeader* e = node.element;
-    const uint32_t flags = e->image_flags;
-    bool below = (flags & zt::kImageSubtreeHidden) != 0 ||
-                 (node.parent >= 0 && d.below_hidden[static_cast<size_t>(node.parent)] != 0);
-    d.below_hidden[i] = below ? 1 : 0;
-    bool drawn = !below && (flags & zt::kImageHidden) == 0 && host.failure_action(*e) != 3;
-    d.drawn[i] = drawn ? 1 : 0;
-    Seen& seen = d.seen[i];
-    if (seen.drawn != drawn) {
-      seen.drawn = drawn;
-      changed = true;
-    }
-    if (!drawn) continue;
-    bool keyed = (flags & zt::kImageColourKey) != 0;
-    double v[3] = {0, 0, 0};
-    switch (e->kind) {
-      case zt::kNeedle:
-        v[0] = node.angle;
-        break;
-      case zt::kIcon:
-        v[0] = node.image;
-        break;
-      case zt::kSlider:
-      case zt::kMovingImage:
-        v[0] = node.x;
-        v[1] = node.y;
-        break;
-      case zt::kSprite:
-        v[0] = node.x;
-        v[1] = node.y;
-        v[2] = node.angle;
-        break;
-      case zt::kString: {
-        const auto& string = as<zt::StringElement>(e);
-        if (seen.colour != string.text_colour) {
-          seen.colour = string.text_colour;
-          changed = true;
-        }
-        const char* text = node.text.data();
-        std::size_t len = strnlen(text, node.text.size());
-        if (seen.text.size() != len || std::memcmp(seen.text.data(), text, len) != 0) {
-          seen.text.assign(text, len);
-          changed = true;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    if (seen.keyed != keyed) {
-      seen.keyed = keyed;
-      changed = true;
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (!same_bits(seen.v[k], v[k])) {
-        seen.v[k] = v[k];
-        changed = true;
-      }
-    }
-  }
-  return changed;
+}  // namespace
+
+GaugeDrawing& drawing_of(Gauge& g) {
+  if (!g.drawing) g.drawing = std::make_shared<GaugeDrawing>();
+  return *g.drawing;
 }
 
 void paint(Gauge& g, GaugeDrawing& d) {
   Painter(g, d).paint();
   d.valid = true;
   ++g.redraws;
-}
-
-const Canvas& empty_canvas() {
-  static const Canvas empty;
-  return empty;
-}
-
-const std::vector<std::string>& no_warnings() {
-  static const std::vector<std::string> none;
-  return none;
-}
-
-}  // namespace
-
-void Canvas::reset(int w, int h) {
-  width = std::max(0, w);
-  height = std::max(0, h);
-  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
-}
-
-Rgba rgba_at(const Canvas& canvas, int x, int y) {
-  uint32_t p = canvas.at(x, y);
-  uint32_t a = p >> 24;
-  auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-  return Rgba{straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF), straight(p & 0xFF), static_cast<uint8_t>(a)};
-}
-
-bool plot(const Host& host, Gauge& g) {
-  try {
-    GaugeDrawing& d = drawing_of(g);
-    if (!survey(host, g, d)) return false;
-    paint(g, d);
-    return true;
-  } catch (const std::exception& e) {
-    if (!g_quiet) std::cerr << "panelhost: warning: " << g.name << ": drawing failed: " << e.what() << "\n";
-    return false;
-  }
-}
-
-void redraw(const Host& host, Gauge& g) {
-  try {
-    GaugeDrawing& d = drawing_of(g);
-    survey(host, g, d);
-    paint(g, d);
-  } catch (const std::exception& e) {
-    if (!g_quiet) std::cerr << "panelhost: warning: " << g.name << ": drawing failed: " << e.what() << "\n";
-  }
-}
-
-void invalidate(Gauge& g) {
-  if (g.drawing) g.drawing->valid = false;
-}
-
-const Canvas& picture(const Gauge& g) { return g.drawing ? g.drawing->canvas : empty_canvas(); }
-
-const std::vector<std::string>& render_warnings(const Gauge& g) { return g.drawing ? g.drawing->warnings : no_warnings(); }
-
-void quiet_warnings(bool quiet) { g_quiet = quiet; }
-
-std::string face_family(const std::string& face, int32_t weight) { return text::resolved_family(face.c_str(), weight); }
-
-Canvas compose(const Host& host, const std::vector<Gauge*>& gauges) {
-  constexpr int kGap = 10;
-  int width = 0, height = 0;
-  for (Gauge* g : gauges) {
-    plot(host, *g);
-    const Canvas& c = picture(*g);
-    width += (width > 0 ? kGap : 0) + c.width;
-    height = std::max(height, c.height);
-  }
-  if (gauges.size() == 1) return picture(*gauges[0]);
-  Canvas sheet;
-  sheet.reset(width, height);
-  int x = 0;
-  for (Gauge* g : gauges) {
-    const Canvas& c = picture(*g);
-    for (int y = 0; y < c.height; ++y)
-      std::memcpy(sheet.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x,
-                  c.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(c.width),
-                  static_cast<size_t>(c.width) * sizeof(uint32_t));
-    x += c.width + kGap;
-  }
-  return sheet;
-}
-
-Canvas render_host(const Host& host) {
-  std::vector<Gauge*> shown;
-  for (const auto& g : host.gauges())
-    if (g->installed) shown.push_back(g.get());
-  return compose(host, shown);
 }
 
 }  // namespace panelhost

@@ -3,11 +3,78 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "render_span.h"
+
 namespace panelhost::raster {
 namespace {
+
+// ---- the inner loop's versions -----------------------------------------------------------------
+
+bool runs_on_this_processor(Path p) {
+  switch (p) {
+    case Path::plain:
+      return true;
+#if defined(__x86_64__)
+    case Path::sse2:
+      return true;
+    case Path::avx2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#endif
+    default:
+      return false;
+  }
+}
+
+span::Kernel kernel_of(Path p) {
+  switch (p) {
+#if defined(__x86_64__)
+    case Path::sse2:
+      return &span::sse2;
+    case Path::avx2:
+      return &span::avx2;
+#endif
+    default:
+      return &span::plain;
+  }
+}
+
+constexpr Path kPaths[] = {Path::plain, Path::sse2, Path::avx2};
+
+// The fastest version this processor runs, unless ZT84_RASTER names another.
+Path initial_path() {
+  Path best = Path::plain;
+  for (Path p : kPaths)
+    if (runs_on_this_processor(p)) best = p;
+  const char* asked = std::getenv("ZT84_RASTER");
+  if (asked == nullptr || *asked == '\0') return best;
+  for (Path p : kPaths) {
+    if (std::strcmp(asked, path_name(p)) != 0) continue;
+    if (runs_on_this_processor(p)) return p;
+    std::fprintf(stderr, "panelhost: warning: ZT84_RASTER=%s: this processor cannot run it; drawing with %s\n", asked,
+                 path_name(best));
+    return best;
+  }
+  std::fprintf(stderr, "panelhost: warning: ZT84_RASTER=%s is not one of plain, sse2, avx2; drawing with %s\n", asked,
+               path_name(best));
+  return best;
+}
+
+Path& current_path() {
+  static Path p = initial_path();
+  return p;
+}
+
+// The vector versions address texels in 16 bits; a texture too large for that is drawn plainly.
+span::Kernel kernel_for(const Texture& t) {
+  if (t.stride > 32767 || t.height > 32767) return &span::plain;
+  return kernel_of(current_path());
+}
 
 int clamp_to_int(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
@@ -31,26 +98,6 @@ Runs runs_of(int width, int height, Inside inside) {
   }
   r.first.push_back(static_cast<uint32_t>(r.runs.size()));
   return r;
-}
-
-// p * (256 - w) + q * w, over 256, for the four channels at once (w in 0..256).
-inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t w) {
-  uint32_t rb = (((p & 0x00FF00FFu) * (256 - w) + (q & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((p >> 8) & 0x00FF00FFu) * (256 - w) + ((q >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-// Premultiplied source over destination.
-inline uint32_t over(uint32_t s, uint32_t d) {
-  uint32_t sa = s >> 24;
-  if (sa == 255) return s;
-  if (sa == 0) return d;
-  uint32_t ia = 255 - sa;
-  uint32_t rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return s + rb + ag;
 }
 
 // The whole numbers x (as a half-open range) for which lo <= k * x + s0 < hi.
@@ -90,35 +137,42 @@ void affine_run(uint32_t* row, const Texture& src, const Affine& m, int y, int x
   const int xs = static_cast<int>(from), xe = static_cast<int>(to);
 
   constexpr double kOne = 65536.0;
-  int32_t ds = static_cast<int32_t>(std::lround(m.a * kOne));
-  int32_t dt = static_cast<int32_t>(std::lround(m.d * kOne));
-  int32_t s = static_cast<int32_t>(std::lround((s0 + m.a * xs) * kOne));
-  int32_t t = static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne));
-  const uint32_t* origin = src.origin();
-  const int stride = src.stride;
-  // The transparent border keeps every index in storage: the range above holds the sample
-  // points within (-1, w) x (-1, h), fixed-point drift stays far below the border's width, and
-  // the clamp below holds even against rounding at the range's ends.
-  const int max_x = src.width, max_y = src.height;
-  for (int x = xs; x < xe; ++x, s += ds, t += dt) {
-    int ix = std::clamp(s >> 16, -Texture::kBorder, max_x);
-    int iy = std::clamp(t >> 16, -Texture::kBorder, max_y);
-    const uint32_t* p = origin + static_cast<std::ptrdiff_t>(iy) * stride + ix;
-    uint32_t p00 = p[0], p01 = p[1], p10 = p[stride], p11 = p[stride + 1];
-    if ((p00 | p01 | p10 | p11) == 0) continue;
-    uint32_t v;
-    if (p00 == p01 && p00 == p10 && p00 == p11) {
-      v = p00;
-    } else {
-      uint32_t wx = static_cast<uint32_t>(s >> 8) & 0xFF;
-      uint32_t wy = static_cast<uint32_t>(t >> 8) & 0xFF;
-      v = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
-    }
-    row[x] = over(v, row[x]);
-  }
+  // The transparent border keeps every read in storage: the range above holds the sample points
+  // within (-1, w) x (-1, h), fixed-point drift stays far below the border's width, and the
+  // kernel clamps even against rounding at the range's ends.
+  span::Line line{src.origin(),
+                  src.stride,
+                  src.width,
+                  src.height,
+                  static_cast<int32_t>(std::lround((s0 + m.a * xs) * kOne)),
+                  static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne)),
+                  static_cast<int32_t>(std::lround(m.a * kOne)),
+                  static_cast<int32_t>(std::lround(m.d * kOne))};
+  kernel_for(src)(row + xs, xe - xs, line);
 }
 
 }  // namespace
+
+const char* path_name(Path p) {
+  switch (p) {
+    case Path::sse2:
+      return "sse2";
+    case Path::avx2:
+      return "avx2";
+    default:
+      return "plain";
+  }
+}
+
+bool runs_here(Path p) { return runs_on_this_processor(p); }
+
+Path path() { return current_path(); }
+
+bool use_path(Path p) {
+  if (!runs_on_this_processor(p)) return false;
+  current_path() = p;
+  return true;
+}
 
 Rect Rect::intersect(const Rect& o) const {
   Rect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -242,7 +296,7 @@ void fill(const Target& dst, const Rect& rect, uint32_t colour) {
   Rect area = rect.intersect(dst.bounds());
   for (int y = area.y0; y < area.y1; ++y) {
     uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
-    for (int x = area.x0; x < area.x1; ++x) row[x] = over(colour, row[x]);
+    for (int x = area.x0; x < area.x1; ++x) row[x] = span::over(colour, row[x]);
   }
 }
 

@@ -1,41 +1,15 @@
-// Pictures to and from PNG files, and the gallery sheet of labelled gauges.
+// The gallery sheet: labelled gauge pictures on one panel-grey picture.
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
-#include "panelhost/render.h"
+#include "cairo_canvas.h"
 
 namespace panelhost {
 namespace {
-
-// A Cairo surface over a copy of a picture's pixels.
-struct Surface {
-  explicit Surface(const Canvas& c) : pixels(c.pixels) {
-    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
-                                                  c.width, c.height, c.width * 4);
-  }
-  ~Surface() { cairo_surface_destroy(surface); }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  std::vector<uint32_t> pixels;
-  cairo_surface_t* surface;
-};
-
-Canvas canvas_of(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  Canvas c;
-  c.reset(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < c.height; ++y)
-    std::memcpy(c.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(c.width), data + static_cast<size_t>(y) * stride,
-                static_cast<size_t>(c.width) * 4);
-  return c;
-}
 
 constexpr double kTitleSize = 13;
 constexpr double kDetailSize = 11;
@@ -65,35 +39,6 @@ void text_at(cairo_t* cr, double x, double baseline, const std::string& text, do
 }
 
 }  // namespace
-
-void write_png(const Canvas& canvas, const std::string& path) {
-  if (canvas.width <= 0 || canvas.height <= 0) throw std::runtime_error("there is nothing to draw into " + path);
-  Surface s(canvas);
-  cairo_status_t status = cairo_surface_write_to_png(s.surface, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
-}
-
-Canvas read_png(const std::string& path) {
-  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-    std::string why = cairo_status_to_string(cairo_surface_status(png));
-    cairo_surface_destroy(png);
-    throw std::runtime_error("cannot read " + path + ": " + why);
-  }
-  // Bring any PNG format to ARGB32.
-  int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
-  cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(argb);
-  cairo_set_source_surface(cr, png, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(png);
-  Canvas c = canvas_of(argb);
-  cairo_surface_destroy(argb);
-  return c;
-}
 
 Canvas gallery_sheet(const std::vector<GalleryEntry>& entries, int max_width) {
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

@@ -1,0 +1,94 @@
+// The commands that load modules and report on them: probe, state, bitmaps and render.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+#include "commands.h"
+#include "panelhost/probe.h"
+#include "panelhost/render.h"
+
+namespace panelhost::cli {
+
+// The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
+void render_to_file(Host& host, const std::string& path) {
+  try {
+    write_png(render_host(host), path);
+  } catch (const std::runtime_error& e) {
+    throw HostError(e.what());
+  }
+}
+
+int run_script(const std::string& path) {
+  Host host;
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    if (!std::filesystem::is_directory(path)) file.open(path);
+    if (!file.is_open()) {
+      std::cerr << "panelhost: cannot read " << path << "\n";
+      return 2;
+    }
+    in = &file;
+  }
+  try {
+    run_probe(*in, host, std::cout, render_to_file);
+  } catch (const ProbeError& e) {
+    std::cout.flush();
+    std::cerr << path << ":" << e.line() << ": " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+// Loads each module, runs one frame and prints the state.
+int run_state(const std::vector<std::string>& modules, int frames) {
+  Host host;
+  try {
+    for (const std::string& m : modules) host.load(m);
+    host.frame(frames);
+  } catch (const HostError& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
+  std::cout << host.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return 0;
+}
+
+// Lists the bitmap ids that a module's elements draw with.
+int run_bitmaps(const std::string& module) {
+  Host host;
+  try {
+    Gauge& g = host.load(module);
+    std::set<uint32_t> ids;
+    for (const auto& [id, image] : g.bitmaps) ids.insert(id);
+    for (uint32_t id : ids) std::cout << "0x" << std::hex << std::uppercase << id << std::dec << "\n";
+  } catch (const HostError& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+// Loads each module, applies the settings (probe lines), runs frames and draws the gauges.
+int run_render(const std::vector<std::string>& modules, const std::vector<std::string>& settings, int frames,
+               const std::string& out) {
+  Host host;
+  int line = 0;
+  try {
+    for (const std::string& m : modules) host.load(m);
+    for (const std::string& s : settings) run_probe_line(s, ++line, host, std::cout, render_to_file);
+    host.frame(frames);
+    render_to_file(host, out);
+  } catch (const ProbeError& e) {
+    std::cerr << "panelhost: --set \"" << settings[static_cast<size_t>(e.line() - 1)] << "\": " << e.what() << "\n";
+    return 2;
+  } catch (const HostError& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace panelhost::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+// The panelhost commands; each returns the program's exit status.
+
+#include <string>
+#include <vector>
+
+#include "panelhost/host.h"
+
+namespace panelhost::cli {
+
+// probe SCRIPT: runs a probe script ('-' reads stdin).
+int run_script(const std::string& path);
+// state MODULE...: loads modules, runs frames and prints the dump.
+int run_state(const std::vector<std::string>& modules, int frames);
+// bitmaps MODULE: lists the bitmap ids that a module's elements draw with.
+int run_bitmaps(const std::string& module);
+// render MODULE... -o FILE: loads modules, applies probe-style settings, runs frames and draws.
+int run_render(const std::vector<std::string>& modules, const std::vector<std::string>& settings, int frames,
+               const std::string& out);
+// gallery -o FILE: every built gauge, with its gallery inputs, on one sheet.
+int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,
+                const std::string& out);
+
+// The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
+void render_to_file(Host& host, const std::string& path);
+
+// The folder of built gauge modules beside this program (build/<dir>/gauges).
+std::string default_gauge_dir();
+
+}  // namespace panelhost::cli

@@ -1,0 +1,77 @@
+// panelhost: loads gauge modules as the flight simulator's panel system would and lets a gauge
+// author drive, inspect and test them. This file reads the command line; the commands are in
+// commands.cpp and gallery.cpp.
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "panelhost/fly.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"panelhost: the ZT-84 panel host for gauge modules"};
+  app.require_subcommand(1);
+
+  std::string script;
+  auto* probe = app.add_subcommand("probe", "run a probe script (one command per line; '-' reads stdin)");
+  probe->add_option("SCRIPT", script, "the script")->required();
+
+  std::vector<std::string> modules;
+  int frames = 1;
+  auto* state = app.add_subcommand("state", "load modules, run frames and print the state as JSON");
+  state->add_option("MODULE", modules, "gauge modules (.gau)")->required();
+  state->add_option("-f,--frames", frames, "frames to run")->check(CLI::Range(0, 1000000));
+
+  std::string module;
+  auto* bitmaps = app.add_subcommand("bitmaps", "list the bitmap ids a module's elements draw with");
+  bitmaps->add_option("MODULE", module, "gauge module (.gau)")->required();
+
+  std::vector<std::string> render_modules, settings;
+  std::string render_out;
+  int render_frames = 1;
+  auto* render = app.add_subcommand("render", "load modules, apply settings, run frames and draw the gauges to a PNG file");
+  render->add_option("MODULE", render_modules, "gauge modules (.gau); several are drawn side by side")->required();
+  render->add_option("-o,--output", render_out, "the PNG file to write")->required();
+  render->add_option("-s,--set", settings,
+                     "a probe line applied after loading, before the frames; repeatable, in order. "
+                     "For example --set \"var 65 100\" --set \"block bus_powered 1\" --set \"fail 19 on\" "
+                     "--set \"var 19 text KBOS\"")
+      ->allow_extra_args(false);
+  render->add_option("-f,--frames", render_frames, "frames to run before drawing")->check(CLI::Range(0, 1000000));
+
+  std::string gallery_out, gauge_dir = panelhost::cli::default_gauge_dir(), inputs_dir = ZT84_SOURCE_GAUGES;
+  int gallery_width = 1600;
+  int gallery_timeout = 30;
+  auto* gallery = app.add_subcommand(
+      "gallery", "draw every built gauge module, driven by its gauges/<deliverable>/gallery.probe, labelled with its "
+                 "title, on one sheet (exit status 1 when a gauge could not be loaded, its inputs failed, or it "
+                 "crashed or hung; the sheet still shows the rest)");
+  gallery->add_option("-t,--timeout", gallery_timeout, "seconds each gauge may take to be drawn")
+      ->check(CLI::Range(1, 3600))
+      ->capture_default_str();
+  gallery->add_option("-o,--output", gallery_out, "the PNG file to write")->required();
+  gallery->add_option("-g,--gauges", gauge_dir, "folder of the gauge modules (.gau)")->capture_default_str();
+  gallery->add_option("-i,--inputs", inputs_dir, "folder holding <deliverable>/gallery.probe")->capture_default_str();
+  gallery->add_option("-w,--width", gallery_width, "widest row of the sheet, in pixels")
+      ->check(CLI::Range(200, 20000))
+      ->capture_default_str();
+
+  panelhost::sim::register_probe_commands();  // answers, advance and sim in probe scripts
+  panelhost::fly::FlyOptions fly_options;
+  auto* fly = panelhost::fly::add_fly_command(app, fly_options);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  if (*probe) return panelhost::cli::run_script(script);
+  if (*state) return panelhost::cli::run_state(modules, frames);
+  if (*bitmaps) return panelhost::cli::run_bitmaps(module);
+  if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
+  if (*fly) return panelhost::fly::run_fly(fly_options);
+  if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
+  return 2;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The inner loop of affine drawing: one run of picture pixels, each a bilinear sample of the
+// texture laid over what is there. Three versions draw the same pixels: plain C++ (any
+// processor), SSE2 (every x86-64) and AVX2 (chosen at run time where the processor has it).
+
+#include <cstdint>
+
+namespace panelhost::raster::span {
+
+// A run of n picture pixels whose sample points lie on a line of the texture: pixel k samples at
+// (s + k * ds, t + k * dt), 16.16 fixed point, with texel centres at whole numbers. A sample's
+// top-left texel is clamped to [-2, max_x] x [-2, max_y]; the texture's transparent border of two
+// texels keeps every read inside its storage.
+struct Line {
+  const uint32_t* origin;  // texel (0, 0)
+  int stride;              // texels from one row to the next
+  int max_x, max_y;
+  int32_t s, t, ds, dt;
+};
+
+// Premultiplied source over destination.
+inline uint32_t over(uint32_t s, uint32_t d) {
+  uint32_t sa = s >> 24;
+  if (sa == 255) return s;
+  if (sa == 0) return d;
+  uint32_t ia = 255 - sa;
+  uint32_t rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return s + rb + ag;
+}
+
+using Kernel = void (*)(uint32_t* out, int n, const Line& line);
+
+void plain(uint32_t* out, int n, const Line& line);
+
+#if defined(__x86_64__)
+// Need stride, max_x and max_y below 32768 (the SSE2 version computes addresses in 16 bits).
+void sse2(uint32_t* out, int n, const Line& line);
+void avx2(uint32_t* out, int n, const Line& line);  // only where the processor has AVX2
+#endif
+
+}  // namespace panelhost::raster::span

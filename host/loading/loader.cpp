@@ -1,0 +1,150 @@
+// Loading a module and running its lifecycle: load (query, install, initialize), kill, install
+// again, unload.
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "loading/loading.h"
+#include "panel/call_scope.h"
+
+namespace panelhost {
+namespace {
+
+std::string hex(uint32_t v) {
+  std::ostringstream s;
+  s << "0x" << std::hex << std::uppercase << v;
+  return s.str();
+}
+
+// Finds the module's Linkage and ImportTable and its gauge header, refusing any that is not well
+// formed.
+void read_exports(Gauge& g) {
+  g.linkage = static_cast<zt::ModuleLinkage*>(zt::platform::library_symbol(g.library, "Linkage"));
+  g.imports = static_cast<zt::ImportTableRecord*>(zt::platform::library_symbol(g.library, "ImportTable"));
+  if (g.linkage == nullptr) throw HostError("it does not export Linkage");
+  if (g.imports == nullptr) throw HostError("it does not export ImportTable");
+  if (g.linkage->module_id != zt::kLinkageModuleId)
+    throw HostError("its Linkage has module id " + hex(static_cast<uint32_t>(g.linkage->module_id)));
+  if (g.imports->entries[0].id != zt::kImportServiceTableId)
+    throw HostError("its ImportTable does not ask for the panel service table");
+  g.header = g.linkage->gauges[0];
+  if (g.header == nullptr) throw HostError("its Linkage lists no gauge");
+  if (g.header->version != zt::kGaugeVersion)
+    throw HostError("its gauge header has unknown version " + std::to_string(g.header->version));
+  if (g.header->element_list == nullptr || g.header->element_list[0] == nullptr)
+    throw HostError("its gauge header has no element list");
+  const zt::GaugeHeader& h = *g.header;
+  if (!h.query_routine || !h.install_routine || !h.initialize_routine || !h.update_routine || !h.generate_routine ||
+      !h.draw_routine || !h.kill_routine)
+    throw HostError("its gauge header lacks one of the seven routines");
+  g.root = g.header->element_list[0];
+}
+
+}  // namespace
+
+Gauge& Host::load(const std::string& path) {
+  auto gauge = std::make_unique<Gauge>();
+  gauge->name = module_name(path);
+  gauge->path = path;
+  if (find(gauge->name) != nullptr) throw HostError(path + ": a module named " + gauge->name + " is already loaded");
+  if (!std::filesystem::is_regular_file(path)) throw HostError(path + ": no such module file");
+
+  // A module that this process already has loaded would come back with its statics as they are;
+  // load a private copy so that every load starts from the module's load-time state.
+  std::string open_path = path_to_open(path, gauge->name, scratch_dir_);
+  gauge->loaded_path = open_path;
+  dlerror();
+  gauge->library = zt::platform::load_library(open_path.c_str());
+  remove_private_copy(open_path, path, scratch_dir_);
+  if (gauge->library == nullptr) {
+    const char* why = dlerror();
+    throw HostError(path + ": not a gauge module: " + (why ? why : "it cannot be loaded"));
+  }
+  Gauge& g = *gauge;
+  gauges_.push_back(std::move(gauge));
+  try {
+    read_exports(g);
+    build_element_tree(g);
+    g.imports->entries[0].table = panel_services();
+    if (g.linkage->module_init) {
+      CallScope scope(*this, &g);
+      g.linkage->module_init();
+    }
+    {
+      CallScope scope(*this, &g);
+      g.header->query_routine();
+    }
+    check(g, "query");
+    run_install(g);
+  } catch (const HostError& e) {
+    release(g);
+    std::string what = e.what();
+    if (what.rfind(path + ":", 0) == 0) throw;
+    throw HostError(path + ": not a usable gauge module: " + what);
+  }
+  return g;
+}
+
+void Host::check(Gauge& gauge, const char* step) {
+  if (gauge.error.empty()) return;
+  std::string why = std::move(gauge.error);
+  gauge.error.clear();
+  throw HostError(std::string("during ") + step + ": " + why);
+}
+
+void Host::run_install(Gauge& g) {
+  {
+    CallScope scope(*this, &g);
+    g.header->install_routine(g.library);
+  }
+  g.installed = true;
+  check(g, "install");
+  {
+    CallScope scope(*this, &g);
+    g.header->initialize_routine();
+  }
+  check(g, "initialize");
+}
+
+void Host::install(Gauge& g) {
+  if (g.installed) throw HostError(g.name + " is installed already");
+  try {
+    run_install(g);
+  } catch (const HostError& e) {
+    kill(g);
+    throw HostError(g.path + ": " + e.what());
+  }
+}
+
+void Host::kill(Gauge& g) {
+  if (!g.installed) return;
+  {
+    CallScope scope(*this, &g);
+    g.header->kill_routine();
+  }
+  g.installed = false;
+  g.areas_registered = false;
+  g.regions.clear();
+  g.error.clear();
+}
+
+void Host::release(Gauge& g) {
+  if (g.installed) kill(g);
+  if (g.linkage != nullptr && g.linkage->module_deinit) {
+    CallScope scope(*this, &g);
+    g.linkage->module_deinit();
+  }
+  if (g.library != nullptr) zt::platform::free_library(g.library);
+  for (auto it = gauges_.begin(); it != gauges_.end(); ++it) {
+    if (it->get() == &g) {
+      gauges_.erase(it);
+      break;
+    }
+  }
+}
+
+void Host::unload(Gauge& g) { release(g); }
+
+}  // namespace panelhost

@@ -1,0 +1,110 @@
+// The elements of a gauge: their bitmaps found at install, what they show after each update, and
+// whether they are drawn.
+
+#include <algorithm>
+#include <sstream>
+
+#include "panel/evaluation.h"
+#include "panelhost/element_kinds.h"
+#include "panelhost/render.h"
+#include "zt84/platform.h"
+#include "zt84/resources.h"
+
+namespace panelhost {
+namespace {
+
+std::string hex(uint32_t v) {
+  std::ostringstream s;
+  s << "0x" << std::hex << std::uppercase << v;
+  return s.str();
+}
+
+// A bitmap of the module's resource directory, decoded once per gauge; null when it carries none
+// of that id.
+const Image* find_bitmap(Gauge& g, const zt::ResourceDirectory& directory, uint32_t id) {
+  auto it = g.bitmaps.find(id);
+  if (it != g.bitmaps.end()) return &it->second;
+  for (uint32_t i = 0; i < directory.count; ++i) {
+    const zt::BitmapResource& r = directory.entries[i];
+    if (r.id != id) continue;
+    try {
+      return &g.bitmaps.emplace(id, decode_dib(r.dib, r.size)).first->second;
+    } catch (const std::exception& e) {
+      throw HostError("bitmap " + hex(id) + " is malformed: " + e.what());
+    }
+  }
+  return nullptr;
+}
+
+// Fills in the words of an element's record that the panel system owns.
+void attach_host_words(Node& node) {
+  zt::ElementHeader* e = node.element;
+  if (e->kind == zt::kStaticImage) {
+    node.image_record = ImageRecord{e->resource_id, node.bitmaps[0]->width, node.bitmaps[0]->height};
+    reinterpret_cast<zt::StaticImageElement*>(e)->image = &node.image_record;
+  } else if (e->kind == zt::kString) {
+    std::fill(node.text.begin(), node.text.end(), '\0');
+    reinterpret_cast<zt::StringElement*>(e)->text = node.text.data();
+  }
+}
+
+}  // namespace
+
+void Host::install_elements(Gauge& g, void* resource_handle) {
+  invalidate(g);
+  const auto* directory =
+      static_cast<const zt::ResourceDirectory*>(zt::platform::library_symbol(resource_handle, zt::kResourceDirectorySymbol));
+  if (directory == nullptr) {
+    if (g.error.empty()) g.error = "the resource handle leads to no bitmaps";
+    return;
+  }
+  try {
+    for (Node& node : g.nodes) {
+      zt::ElementHeader* e = node.element;
+      node.bitmaps.clear();
+      node.updated = false;
+      node.has_angle = false;
+      for (uint32_t id : image_ids(*e)) {
+        const Image* image = find_bitmap(g, *directory, id);
+        if (image == nullptr)
+          throw HostError("element " + std::to_string(node.index) + " (" + kind_name(e->kind) + ") needs bitmap " + hex(id) +
+                          ", which the module does not carry");
+        node.bitmaps.push_back(image);
+      }
+      attach_host_words(node);
+    }
+  } catch (const HostError& e) {
+    if (g.error.empty()) g.error = e.what();
+  }
+}
+
+void Evaluation::motion(zt::ModuleVariable& source, zt::ElementCallback callback, double& shown) const {
+  host.write_variable(source);
+  double v = callback != nullptr ? callback(&source) : source.value;
+  if (zeroed) v = 0.0;
+  if (!frozen) shown = v;
+}
+
+void Host::update_elements(Gauge& g) {
+  ++g.updates;
+  for (Node& node : g.nodes) {
+    int action = failure_action(*node.element);
+    Evaluation evaluation{*this, action == 1 && node.updated, action == 2};
+    if (const ElementKind* kind = element_kind(node.element->kind)) kind->update(evaluation, node);
+    node.updated = true;
+  }
+}
+
+void Host::plot_elements(Gauge& g) {
+  if (drawing_) plot(*this, g);
+}
+
+bool Host::drawn(const Gauge& g, const Node& node) const {
+  const zt::ElementHeader* e = node.element;
+  if ((e->image_flags & zt::kImageHidden) != 0 || failure_action(*e) == 3) return false;
+  for (int i = node.index; i >= 0; i = g.nodes[static_cast<size_t>(i)].parent)
+    if ((g.nodes[static_cast<size_t>(i)].element->image_flags & zt::kImageSubtreeHidden) != 0) return false;
+  return true;
+}
+
+}  // namespace panelhost

@@ -1,0 +1,139 @@
+// The panel service table: what the modules call, routed to the host and gauge of the current call.
+
+#include <ctime>
+#include <string>
+
+#include "panel/call_scope.h"
+
+namespace panelhost {
+namespace {
+
+Host* g_current = nullptr;
+
+}  // namespace
+
+CallScope::CallScope(Host& host, Gauge* gauge) : saved_host_(g_current), saved_gauge_(host.calling_), host_(host) {
+  g_current = &host;
+  host.calling_ = gauge;
+}
+
+CallScope::~CallScope() {
+  host_.calling_ = saved_gauge_;
+  g_current = saved_host_;
+}
+
+Host* Host::current() { return g_current; }
+
+namespace {
+
+Gauge* gauge_for(const zt::ElementHeader* root, const char* service) {
+  Host* host = Host::current();
+  if (host == nullptr) return nullptr;
+  Gauge* gauge = host->gauge_of_root(root);
+  if (gauge == nullptr && host->calling_gauge() != nullptr && host->calling_gauge()->error.empty())
+    host->calling_gauge()->error = std::string(service) + " was called with an element that is not the gauge's root";
+  return gauge;
+}
+
+Gauge* gauge_for(const zt::GaugeHeader* header) {
+  Host* host = Host::current();
+  return host != nullptr ? host->gauge_of_header(header) : nullptr;
+}
+
+void ZT84_CALL svc_query_elements(zt::ElementHeader* root) {
+  if (Gauge* g = gauge_for(root, "query_elements")) g->trace.push_back("query_elements");
+}
+
+void ZT84_CALL svc_install_elements(zt::ElementHeader* root, void* resource_handle) {
+  if (Gauge* g = gauge_for(root, "install_elements")) {
+    g->trace.push_back("install_elements");
+    Host::current()->install_elements(*g, resource_handle);
+  }
+}
+
+void ZT84_CALL svc_initialize_elements(zt::ElementHeader* root) {
+  if (Gauge* g = gauge_for(root, "initialize_elements")) g->trace.push_back("initialize_elements");
+}
+
+void ZT84_CALL svc_update_elements(zt::ElementHeader* root) {
+  if (Gauge* g = gauge_for(root, "update_elements")) Host::current()->update_elements(*g);
+}
+
+void ZT84_CALL svc_generate_elements(zt::ElementHeader* root, uint32_t) { gauge_for(root, "generate_elements"); }
+
+void ZT84_CALL svc_plot_elements(zt::ElementHeader* root) {
+  if (Gauge* g = gauge_for(root, "plot_elements")) Host::current()->plot_elements(*g);
+}
+
+void ZT84_CALL svc_kill_elements(zt::ElementHeader* root) {
+  if (Gauge* g = gauge_for(root, "kill_elements")) g->trace.push_back("kill_elements");
+}
+
+void ZT84_CALL svc_install_mouse_areas(zt::MouseArea* areas, zt::GaugeHeader* header, zt::Point* size) {
+  if (Gauge* g = gauge_for(header)) {
+    g->trace.push_back("install_mouse_areas");
+    g->areas = areas;
+    g->area_size = size;
+  }
+}
+
+void ZT84_CALL svc_register_mouse_areas(zt::MouseArea* areas, zt::GaugeHeader* header) {
+  if (Gauge* g = gauge_for(header)) {
+    g->trace.push_back("register_mouse_areas");
+    Host::current()->register_areas(*g, areas);
+  }
+}
+
+void ZT84_CALL svc_unregister_mouse_areas(zt::MouseArea*, zt::GaugeHeader* header) {
+  if (Gauge* g = gauge_for(header)) {
+    g->trace.push_back("unregister_mouse_areas");
+    g->areas_registered = false;
+    g->regions.clear();
+  }
+}
+
+int32_t ZT84_CALL svc_trigger_key_event(uint32_t event_id, uint32_t value) {
+  Host* host = Host::current();
+  if (host != nullptr && host->calling_gauge() != nullptr) host->key_event(*host->calling_gauge(), event_id, value);
+  return 0;
+}
+
+void ZT84_CALL svc_initialize_variable(zt::ModuleVariable* variable) {
+  if (Host* host = Host::current(); host != nullptr && variable != nullptr) host->write_variable(*variable);
+}
+
+void ZT84_CALL svc_lookup_variable(zt::ModuleVariable* variable) {
+  if (Host* host = Host::current(); host != nullptr && variable != nullptr) host->write_variable(*variable);
+}
+
+zt::PanelServices make_services() {
+  zt::PanelServices s{};
+  s.query_elements = &svc_query_elements;
+  s.install_elements = &svc_install_elements;
+  s.initialize_elements = &svc_initialize_elements;
+  s.update_elements = &svc_update_elements;
+  s.generate_elements = &svc_generate_elements;
+  s.plot_elements = &svc_plot_elements;
+  s.kill_elements = &svc_kill_elements;
+  s.install_mouse_areas = &svc_install_mouse_areas;
+  s.register_mouse_areas = &svc_register_mouse_areas;
+  s.unregister_mouse_areas = &svc_unregister_mouse_areas;
+  s.trigger_key_event = &svc_trigger_key_event;
+  s.initialize_variable = &svc_initialize_variable;
+  s.lookup_variable = &svc_lookup_variable;
+  return s;
+}
+
+zt::PanelServices g_services = make_services();
+
+}  // namespace
+
+zt::PanelServices* panel_services() { return &g_services; }
+
+}  // namespace panelhost
+
+// The clock that modules read (the framework looks this symbol up in the process).
+extern "C" __attribute__((visibility("default"))) int64_t zt84_host_clock() {
+  panelhost::Host* host = panelhost::Host::current();
+  return host != nullptr ? host->clock() : static_cast<int64_t>(std::time(nullptr));
+}
