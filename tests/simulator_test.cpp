@@ -188,6 +188,26 @@ TEST_F(SimulatorTest, EngineRulesReachTheGauges) {
   for (int k = 0; k < 42; ++k) EXPECT_EQ(legend(k), 1) << k;
 }
 
+// The displays read the GPS records through the block's addresses while GPS is a source, so
+// without the records the engine never offers GPS.
+TEST_F(SimulatorTest, NoGpsSourceWithoutTheGpsRecords) {
+  SimState& s = sim->state();
+  s.nav_source = 3;
+  s.bearing1_source = 2;
+  s.bearing2_source = 2;
+  s.active_waypoint = 0;
+  sim->publish();
+  EXPECT_EQ(block().get(zt::field::nav_source), 4);
+  EXPECT_EQ(block().get(zt::field::bearing1_source), 0);
+  EXPECT_EQ(block().get(zt::field::bearing2_source), 0);
+  EXPECT_EQ(block().get(zt::field::gps_valid), 0);
+  s.nav_source = 1;
+  s.bearing2_source = 1;
+  sim->publish();
+  EXPECT_EQ(block().get(zt::field::nav_source), 1);
+  EXPECT_EQ(block().get(zt::field::bearing2_source), 1);
+}
+
 // Fuel burns down while the engine runs; oil warms up and gains pressure; then it stops.
 TEST_F(SimulatorTest, EngineModelFollowsTheLevers) {
   SimState& s = sim->state();

@@ -283,12 +283,14 @@ const std::vector<BlockRule>& block_rules() {
          }
          for (std::size_t k = 0; k < 42; ++k) b.set(zt::field::annunciator_lamps, lamps[k], k);
        }},
-      {"gps_valid", "1 while the route has an active waypoint",
-       [](const SimState& s, zt::Block& b) { b.set(zt::field::gps_valid, static_cast<uint8_t>(s.active_waypoint >= 0 ? 1 : 0)); }},
+      {"gps_valid", "1 while the route has an active waypoint (and the GPS records are there)",
+       [](const SimState& s, zt::Block& b) {
+         b.set(zt::field::gps_valid, static_cast<uint8_t>(s.gps_records && s.active_waypoint >= 0 ? 1 : 0));
+       }},
       {"radio_alt_zero", "1 while the aircraft is on the ground",
        [](const SimState& s, zt::Block& b) { b.set(zt::field::radio_alt_zero, static_cast<uint8_t>(s.on_ground ? 1 : 0)); }},
-      {"nav_source", "the navigation source selected (0..2 NAV 1, 3 GPS, 4 heading)",
-       [](const SimState& s, zt::Block& b) { b.set(zt::field::nav_source, s.nav_source); }},
+      {"nav_source", "the navigation source selected (0..2 NAV 1, 3 GPS, 4 heading; GPS without its records: 4)",
+       [](const SimState& s, zt::Block& b) { b.set(zt::field::nav_source, s.nav_source == 3 && !s.gps_records ? 4 : s.nav_source); }},
       {"decision_height", "the decision height set, feet",
        [](const SimState& s, zt::Block& b) { b.set(zt::field::decision_height, s.decision_height); }},
       {"decision_height_text", "the decision height as text, at most 4 characters",
@@ -297,10 +299,14 @@ const std::vector<BlockRule>& block_rules() {
          std::snprintf(text, sizeof text, "%d", std::clamp(s.decision_height, -999, 9999));
          for (std::size_t i = 0; i < 5; ++i) b.set(zt::field::decision_height_text, text[i], i);
        }},
-      {"bearing1_source", "source of bearing pointer 1 (0 VOR 1, 1 ADF 1, 2 GPS)",
-       [](const SimState& s, zt::Block& b) { b.set(zt::field::bearing1_source, s.bearing1_source); }},
-      {"bearing2_source", "source of bearing pointer 2 (0 VOR 2, 1 ADF 2, 2 GPS)",
-       [](const SimState& s, zt::Block& b) { b.set(zt::field::bearing2_source, s.bearing2_source); }},
+      {"bearing1_source", "source of bearing pointer 1 (0 VOR 1, 1 ADF 1, 2 GPS; GPS without its records: 0)",
+       [](const SimState& s, zt::Block& b) {
+         b.set(zt::field::bearing1_source, s.bearing1_source == 2 && !s.gps_records ? 0 : s.bearing1_source);
+       }},
+      {"bearing2_source", "source of bearing pointer 2 (0 VOR 2, 1 ADF 2, 2 GPS; GPS without its records: 0)",
+       [](const SimState& s, zt::Block& b) {
+         b.set(zt::field::bearing2_source, s.bearing2_source == 2 && !s.gps_records ? 0 : s.bearing2_source);
+       }},
       {"panel_lights_on", "the panel-lights switch (the overhead BAT click may clear it)",
        [](const SimState& s, zt::Block& b) { b.set(zt::field::panel_lights_on, s.panel_lights_on ? 1 : 0); }},
       {"flood_lights_on", "the flood-lights switch",

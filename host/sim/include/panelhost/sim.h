@@ -119,6 +119,10 @@ struct SimState {
   Station adf2;
   std::vector<Waypoint> route;
   int active_waypoint = -1;  // -1: no GPS waypoint
+  // Whether the engine's GPS records are in the block (gps_nav_record, gps_waypoint_table). The
+  // displays read them through those addresses while GPS is a source, so until they are there
+  // the engine offers heading mode for the GPS source and VOR for a GPS bearing pointer.
+  bool gps_records = false;
   struct Radio {
     bool nav1_signal = false, nav2_signal = false, adf1_signal = false, adf2_signal = false;
     double nav1_deviation = 0;  // +127: course far to the right (fly right)
