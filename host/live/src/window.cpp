@@ -71,6 +71,7 @@ struct Texture {
   SDL_Texture* texture = nullptr;
   uint64_t redraws = ~0ull;
   int w = 0, h = 0;
+  bool empty = false;  // wholly transparent (a lighting manager by day): not drawn at all
   ~Texture() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
   }
@@ -94,6 +95,7 @@ void upload(SDL_Renderer* r, Texture& t, const Canvas& c) {
     t.h = c.height;
   }
   SDL_UpdateTexture(t.texture, nullptr, c.pixels.data(), c.width * 4);
+  t.empty = std::all_of(c.pixels.begin(), c.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
 }
 
 Canvas label_picture(const std::vector<std::string>& lines, double size) {
@@ -218,7 +220,7 @@ class LiveWindow {
           panel::draw_missing(c, local);
           upload(renderer_, t, c);
         }
-        if (t.texture == nullptr) continue;
+        if (t.texture == nullptr || t.empty) continue;
         SDL_Rect dst{p.x + g.placement.x, p.y + g.placement.y, g.w, g.h};
         SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
       }
