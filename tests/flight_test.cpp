@@ -51,7 +51,8 @@ class FlightTest : public ::testing::Test {
   }
 };
 
-// The same run gives the same pictures and the same dump, byte for byte.
+// The same run gives the same pictures, byte for byte, and the same dump but for the addresses
+// of the GPS records (wherever the system placed them).
 TEST_F(FlightTest, HeadlessRunsAreDeterministic) {
   std::string files[2][3];
   for (int run = 0; run < 2; ++run) {
@@ -65,11 +66,18 @@ TEST_F(FlightTest, HeadlessRunsAreDeterministic) {
     files[run][2] = read_file(o.dump);
     std::filesystem::remove_all(o.out);
   }
-  for (int f = 0; f < 3; ++f) {
+  for (int f = 0; f < 2; ++f) {
     EXPECT_GT(files[0][f].size(), 1000u) << f;
-    EXPECT_TRUE(files[0][f] == files[1][f]) << "file " << f << " differs between two runs";
+    EXPECT_TRUE(files[0][f] == files[1][f]) << "picture " << f << " differs between two runs";
   }
-  nlohmann::json dump = nlohmann::json::parse(files[0][2]);
+  nlohmann::json dumps[2] = {nlohmann::json::parse(files[0][2]), nlohmann::json::parse(files[1][2])};
+  for (auto& d : dumps) {
+    EXPECT_NE(d["block"]["gps_nav_record"], 0);
+    d["block"].erase("gps_nav_record");
+    d["block"].erase("gps_waypoint_table");
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  nlohmann::json& dump = dumps[0];
   EXPECT_GE(dump["gauges"].size(), 8u);
   EXPECT_EQ(dump["frame"], 75 * 18 + 1);
 }

@@ -3,6 +3,7 @@
 // probe's commands.
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -188,22 +189,50 @@ TEST_F(SimulatorTest, EngineRulesReachTheGauges) {
   for (int k = 0; k < 42; ++k) EXPECT_EQ(legend(k), 1) << k;
 }
 
-// The displays read the GPS records through the block's addresses while GPS is a source, so
-// without the records the engine never offers GPS.
+// The GPS leg reaches the displays through the host's GPS records, whose addresses the engine
+// puts in the block; without the records the engine never offers GPS.
+TEST_F(SimulatorTest, GpsRecordsFollowTheRoute) {
+  SimState& s = sim->state();
+  s.battery = s.avionics = true;
+  s.nav_source = 3;
+  s.bearing1_source = 2;
+  s.active_waypoint = 1;
+  s.x_nm = s.route[1].x_nm;
+  s.y_nm = s.route[1].y_nm - 5;  // 5 nm south of BRAVO
+  s.ias_kt = 150;
+  update_radio(s);
+  sim->publish();
+  ASSERT_TRUE(s.gps_records);
+  EXPECT_EQ(block().get(zt::field::nav_source), 3);
+  EXPECT_EQ(block().get(zt::field::bearing1_source), 2);
+  EXPECT_EQ(block().get(zt::field::gps_valid), 1);
+  uint32_t nav = block().get(zt::field::gps_nav_record), table = block().get(zt::field::gps_waypoint_table);
+  ASSERT_NE(nav, 0u);
+  ASSERT_NE(table, 0u);
+  auto at = [](uint32_t address, std::size_t offset, auto value) {
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address)) + offset, sizeof value);
+    return value;
+  };
+  EXPECT_EQ(at(nav, 46, int32_t{}), 0) << "BRAVO lies due north";
+  EXPECT_NEAR(at(nav, 62, double{}), 5.0, 1e-9);
+  EXPECT_EQ(at(nav, 98, int32_t{}), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(table) + 69), "BRAVO");
+}
+
 TEST_F(SimulatorTest, NoGpsSourceWithoutTheGpsRecords) {
   SimState& s = sim->state();
   s.nav_source = 3;
   s.bearing1_source = 2;
   s.bearing2_source = 2;
   s.active_waypoint = 0;
-  sim->publish();
+  sim->publish_block();  // the records never placed
   EXPECT_EQ(block().get(zt::field::nav_source), 4);
   EXPECT_EQ(block().get(zt::field::bearing1_source), 0);
   EXPECT_EQ(block().get(zt::field::bearing2_source), 0);
   EXPECT_EQ(block().get(zt::field::gps_valid), 0);
   s.nav_source = 1;
   s.bearing2_source = 1;
-  sim->publish();
+  sim->publish_block();
   EXPECT_EQ(block().get(zt::field::nav_source), 1);
   EXPECT_EQ(block().get(zt::field::bearing2_source), 1);
 }

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <map>
 
 #include "panelhost/sim.h"
+#include "zt84/convert.h"
 
 namespace panelhost::sim {
 
@@ -43,11 +45,42 @@ void Simulator::publish_tokens() {
 
 void Simulator::publish_block() {
   zt::Block block = host_.block();
-  for (const BlockRule& r : block_rules()) r.fill(state_, block);
+  for (const BlockRule& r : block_rules())
+    if (r.fill != nullptr) r.fill(state_, block);
+}
+
+void Simulator::publish_receivers() {
+  const SimState::Radio& r = state_.radio;
+  try {
+    GpsRecords& gps = host_.gps();
+    if (!route_named_) {
+      for (std::size_t i = 0; i < state_.route.size(); ++i) gps.set_ident(static_cast<int32_t>(i), state_.route[i].ident);
+      route_named_ = true;
+    }
+    gps.set_waypoint_bearing(zt::trunc_i32(r.waypoint_bearing));
+    gps.set_ground_speed(zt::trunc_i32(r.ground_speed_kt));
+    gps.set_waypoint_distance(r.waypoint_distance_nm);
+    gps.set_active_waypoint(std::max(state_.active_waypoint, 0));
+    gps.publish(host_.block());
+    state_.gps_records = true;
+  } catch (const HostError&) {
+    state_.gps_records = false;  // no room below 4 GiB: the engine offers no GPS source
+  }
+  Adf2StandIn& adf2 = host_.adf2();
+  if (adf2.present()) {
+    try {
+      adf2.set_signal(r.adf2_signal ? 1 : 0);
+      adf2.set_relative_bearing(r.adf2_relative);
+      adf2.set_id(r.adf2_signal ? state_.adf2.ident : "");
+    } catch (const HostError&) {
+      // a receiver library without the stand-in's controls: it answers for itself
+    }
+  }
 }
 
 void Simulator::publish() {
   publish_tokens();
+  publish_receivers();
   publish_block();
 }
 

@@ -287,6 +287,9 @@ const std::vector<BlockRule>& block_rules() {
        [](const SimState& s, zt::Block& b) {
          b.set(zt::field::gps_valid, static_cast<uint8_t>(s.gps_records && s.active_waypoint >= 0 ? 1 : 0));
        }},
+      {"gps_nav_record", "the address of the GPS navigation record (the host's GPS records): bearing, ground speed and "
+       "distance to the active waypoint, and its index", nullptr},
+      {"gps_waypoint_table", "the address of the waypoint table: the route's identifiers", nullptr},
       {"radio_alt_zero", "1 while the aircraft is on the ground",
        [](const SimState& s, zt::Block& b) { b.set(zt::field::radio_alt_zero, static_cast<uint8_t>(s.on_ground ? 1 : 0)); }},
       {"nav_source", "the navigation source selected (0..2 NAV 1, 3 GPS, 4 heading; GPS without its records: 4)",

@@ -168,7 +168,7 @@ const KeyEventInfo* key_event_info(uint32_t event);
 struct BlockRule {
   const char* field;
   const char* rule;
-  void (*fill)(const SimState&, zt::Block&);
+  void (*fill)(const SimState&, zt::Block&);  // null: filled by Simulator::publish_receivers
 };
 const std::vector<BlockRule>& block_rules();
 
@@ -216,9 +216,11 @@ class Simulator {
   void answer(uint32_t event, int32_t value);
   // Writes every token of the table into the host, and the engine's fields into the block.
   void publish();
-  // Writes the tokens only / the block only.
+  // Writes the tokens only / the block only / the receivers the host stands in for (the GPS
+  // records that the block's addresses lead to, and the second ADF receiver).
   void publish_tokens();
   void publish_block();
+  void publish_receivers();
   // Reads the fields that gauges write and the engine uses (gen2_switch, panel_lights_on).
   void read_block();
   // Steps the models by dt (read_block, advance, publish).
@@ -232,6 +234,7 @@ class Simulator {
   Host& host_;
   SimState state_;
   bool answering_ = false;
+  bool route_named_ = false;  // the GPS waypoint table holds the route's identifiers
   std::vector<std::pair<uint32_t, int32_t>> answered_;
   std::vector<uint32_t> unknown_;
 };
