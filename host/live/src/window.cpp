@@ -167,7 +167,10 @@ class LiveWindow {
         if (e.button.button == SDL_BUTTON_LEFT) press(e.button.x, e.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) captured_ = nullptr;
+        if (e.button.button == SDL_BUTTON_LEFT && captured_ != nullptr) {
+          s_.panel->mouse(*captured_, local_x_(e.button.x), local_y_(e.button.y), kMouseRelease);
+          captured_ = nullptr;
+        }
         break;
       case SDL_MOUSEMOTION:
         mouse_x_ = e.motion.x;
