@@ -23,7 +23,9 @@ struct WindowAllocations {
   ~WindowAllocations() { __lsan_enable(); }
 };
 #else
-struct WindowAllocations {};
+struct WindowAllocations {
+  WindowAllocations() {}  // nothing to do without the leak checker
+};
 #endif
 
 namespace {
