@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "guard.h"
+#include "panelhost/fly.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"panelhost: the ZT-84 panel host for gauge modules"};
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(200, 20000))
       ->capture_default_str();
 
+  panelhost::sim::register_probe_commands();  // answers, advance and sim in probe scripts
+  panelhost::fly::FlyOptions fly_options;
+  auto* fly = panelhost::fly::add_fly_command(app, fly_options);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
       if (*state) return panelhost::cli::run_state(modules, frames);
       if (*bitmaps) return panelhost::cli::run_bitmaps(module);
       if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
+      if (*fly) return panelhost::fly::run_fly(fly_options);
       if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
     } catch (const std::exception& e) {
       std::cerr << "panelhost: " << e.what() << "\n";

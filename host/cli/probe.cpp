@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -187,7 +188,14 @@ Gauge& target(Host& host, const Parser& p, std::vector<std::string>& args) {
   return *g;
 }
 
+std::map<std::string, ProbeCommand>& added_commands() {
+  static std::map<std::string, ProbeCommand> commands;
+  return commands;
+}
+
 }  // namespace
+
+void add_probe_command(const std::string& name, ProbeCommand command) { added_commands()[name] = std::move(command); }
 
 void run_probe_line(const std::string& raw, int line_number, Host& host, std::ostream& out, const RenderFunction& render) {
   Parser p{line_number};
@@ -248,6 +256,8 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
       if (args.empty()) p.fail("usage: render PATH");
       if (!render) p.fail("this host cannot draw yet");
       render(host, rest_after(line, 1));
+    } else if (auto added = added_commands().find(cmd); added != added_commands().end()) {
+      added->second(args, line, host, out);
     } else {
       p.fail("unknown command '" + cmd + "'");
     }

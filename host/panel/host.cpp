@@ -16,6 +16,8 @@ Node* Gauge::node_of(const zt::ElementHeader* element) {
 Host::Host() { zt::platform::open_block(block_mapping_); }
 
 Host::~Host() {
+  attachments_.clear();
+  key_listener_ = {};
   while (!gauges_.empty()) {
     try {
       unload(*gauges_.back());

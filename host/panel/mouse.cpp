@@ -68,13 +68,20 @@ bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   if ((event & kMouseRelease) != 0) capture_ = {};
   if (area == nullptr || (area->row->mouse_flags & event) == 0) return false;
   if (area->row->event_id != 0) {
-    g.events.emplace_back(area->row->event_id, 0);
+    key_event(g, area->row->event_id, 0);
   } else if (area->row->mouse_callback != nullptr) {
     zt::Point point{x - area->box.x, y - area->box.y};
     CallScope scope(*this, &g);
     area->row->mouse_callback(&point, event);
   }
   return true;
+}
+
+// A key event from a gauge: kept for the dump, and passed to the simulator stand-in when one
+// listens.
+void Host::key_event(Gauge& gauge, uint32_t event, uint32_t value) {
+  gauge.events.emplace_back(event, value);
+  if (key_listener_) key_listener_(event, value);
 }
 
 void Host::end_mouse_capture(const Gauge& g) {

@@ -110,7 +110,7 @@ void ZT84_CALL svc_unregister_mouse_areas(zt::MouseArea*, zt::GaugeHeader* heade
 
 int32_t ZT84_CALL svc_trigger_key_event(uint32_t event_id, uint32_t value) {
   Host* host = Host::current();
-  if (host != nullptr && host->calling_gauge() != nullptr) host->calling_gauge()->events.emplace_back(event_id, value);
+  if (host != nullptr && host->calling_gauge() != nullptr) host->key_event(*host->calling_gauge(), event_id, value);
   return 0;
 }
 

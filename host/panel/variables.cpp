@@ -21,6 +21,20 @@ VariableKind default_kind(int32_t token) {
   }
 }
 
+double Host::variable(int32_t token) const {
+  auto k = kinds_.find(token);
+  VariableKind kind = k != kinds_.end() ? k->second : default_kind(token);
+  if (kind == VariableKind::f64) {
+    auto it = f64_.find(token);
+    return it != f64_.end() ? it->second : 0.0;
+  }
+  if (kind == VariableKind::i32) {
+    auto it = i32_.find(token);
+    return it != i32_.end() ? it->second : 0.0;
+  }
+  return 0.0;
+}
+
 void Host::write_variable(zt::ModuleVariable& variable) const {
   int32_t token = variable.token;
   if (token == 0) return;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "panelhost/probe.h"
+#include "panelhost/scenario.h"
 
 namespace zt84test {
 
@@ -51,6 +52,7 @@ nlohmann::json GaugeTest::element(const panelhost::Gauge& gauge, int index) {
 std::string GaugeTest::probe(const std::string& script) {
   std::istringstream in(script);
   std::ostringstream out;
+  panelhost::sim::register_probe_commands();  // answers, advance and sim
   panelhost::run_probe(in, *host, out);
   return out.str();
 }

@@ -15,6 +15,7 @@
 //             stands in for beyond the panel system)
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -80,6 +81,19 @@ class Host {
   void set_clock(int64_t seconds);
   void set_failure(int32_t key, bool active);
 
+  // A simulator variable's value as a double (whole-number tokens converted; text tokens 0).
+  double variable(int32_t token) const;
+
+  // Called for every key event that a gauge sends (through trigger_key_event or an area's
+  // event_id), after the gauge's event list has it; the simulator stand-in answers through it.
+  using KeyEventListener = std::function<void(uint32_t event, uint32_t value)>;
+  void set_key_event_listener(KeyEventListener listener) { key_listener_ = std::move(listener); }
+  void key_event(Gauge& gauge, uint32_t event, uint32_t value);
+
+  // Parts of the host that live as long as it does, by name (the simulator stand-in that probe
+  // scripts attach); destroyed before the host's other members.
+  std::shared_ptr<void>& attachment(const std::string& name) { return attachments_[name]; }
+
   zt::Block block() const { return zt::Block(static_cast<uint8_t*>(block_mapping_.view)); }
   // The second ADF receiver and the engine's GPS records, as the host stands in for them.
   Adf2StandIn& adf2() { return adf2_; }
@@ -143,6 +157,8 @@ class Host {
   std::string scratch_dir_;
   bool drawing_ = true;
   MouseCapture capture_;
+  KeyEventListener key_listener_;
+  std::map<std::string, std::shared_ptr<void>> attachments_;  // last: destroyed first
 };
 
 // The kind in which the host keeps a token unless told otherwise.

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "panelhost/host.h"
 
@@ -21,6 +22,13 @@ class ProbeError : public std::runtime_error {
 
 // Draws the host's gauges to a PNG file; set by the program once the renderer is linked in.
 using RenderFunction = std::function<void(Host&, const std::string& path)>;
+
+// A probe command that another part of the host adds (the simulator stand-in's `answers`, `fly`
+// and `sim`): it gets the words after the command and the whole line; it throws HostError with
+// the reason when the line cannot be run.
+using ProbeCommand =
+    std::function<void(const std::vector<std::string>& args, const std::string& line, Host& host, std::ostream& out)>;
+void add_probe_command(const std::string& name, ProbeCommand command);
 
 // Runs a probe script against a host, one command per line; dump lines go to out. Throws
 // ProbeError for the first bad line.

@@ -1,0 +1,268 @@
+#include "panelhost/panel.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace panelhost::panel {
+namespace {
+
+constexpr int kMissingSize = 100;
+
+// A Cairo context drawing straight into a canvas's pixels (both are premultiplied ARGB words).
+struct Painter {
+  explicit Painter(Canvas& c) {
+    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(c.pixels.data()), CAIRO_FORMAT_ARGB32,
+                                                  c.width, c.height, c.width * 4);
+    cr = cairo_create(surface);
+  }
+  ~Painter() {
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+  }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+  cairo_surface_t* surface;
+  cairo_t* cr;
+};
+
+void set_font(cairo_t* cr, double size, bool bold) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// Words of a text broken into lines no wider than `width`.
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    std::string candidate = line.empty() ? word : line + " " + word;
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, candidate.c_str(), &ext);
+    if (!line.empty() && ext.x_advance > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = candidate;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::pair<int, int> PlacedGauge::to_gauge(double x, double y) const {
+  int gw = gauge != nullptr ? gauge->width() : w;
+  int gh = gauge != nullptr ? gauge->height() : h;
+  return {static_cast<int>(std::floor((x - placement.x) * gw / std::max(w, 1))),
+          static_cast<int>(std::floor((y - placement.y) * gh / std::max(h, 1)))};
+}
+
+std::pair<int, int> box_size(const GaugePlacement& p, int gauge_w, int gauge_h) {
+  if (gauge_w <= 0 || gauge_h <= 0) {
+    int w = p.w.value_or(kMissingSize);
+    return {w, p.h.value_or(p.w ? w : kMissingSize)};
+  }
+  if (!p.w) return {gauge_w, gauge_h};
+  if (p.h) return {*p.w, *p.h};
+  return {*p.w, std::max(1, static_cast<int>(std::lround(static_cast<double>(*p.w) * gauge_h / gauge_w)))};
+}
+
+Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std::ostream* warnings)
+    : host_(host), file_(layout.file) {
+  std::map<std::string, int> placed_at;  // module -> line of its first placement
+  for (const WindowLayout& wl : layout.windows) {
+    PanelWindow window;
+    window.layout = wl;
+    window.layout.gauges.clear();
+    for (const GaugePlacement& p : wl.gauges) {
+      PlacedGauge placed;
+      placed.placement = p;
+      placed.module_file = (std::filesystem::path(gauge_dir) / (p.module + ".gau")).string();
+      if (auto first = placed_at.find(p.module); first != placed_at.end()) {
+        placed.error = "module " + p.module + " is already placed at line " + std::to_string(first->second) +
+                       "; the host loads a module once";
+      } else if (!std::filesystem::is_regular_file(placed.module_file)) {
+        placed.error = "not built: no module file " + placed.module_file;
+      } else {
+        try {
+          Gauge& g = host_.load(placed.module_file);
+          std::string title = g.header != nullptr && g.header->title != nullptr ? g.header->title : "";
+          if (title != p.gauge) {
+            placed.error = placed.module_file + " has no gauge \"" + p.gauge + "\" (its gauge is \"" + title + "\")";
+            host_.unload(g);
+          } else {
+            placed.gauge = &g;
+            placed_at[p.module] = p.line;
+          }
+        } catch (const HostError& e) {
+          placed.error = e.what();
+        }
+      }
+      if (placed.gauge == nullptr && warnings != nullptr)
+        *warnings << file_ << ":" << p.line << ": " << p.module << "!" << p.gauge << ": " << placed.error
+                  << "; shown as an empty box\n";
+      auto [bw, bh] = box_size(p, placed.gauge ? placed.gauge->width() : 0, placed.gauge ? placed.gauge->height() : 0);
+      placed.w = bw;
+      placed.h = bh;
+      window.gauges.push_back(std::move(placed));
+    }
+    windows_.push_back(std::move(window));
+  }
+}
+
+int Panel::missing() const {
+  int n = 0;
+  for (const PanelWindow& w : windows_)
+    for (const PlacedGauge& g : w.gauges) n += g.gauge == nullptr ? 1 : 0;
+  return n;
+}
+
+void draw_scaled(Canvas& target, const Canvas& picture, int x, int y, int w, int h) {
+  if (picture.width <= 0 || picture.height <= 0 || w <= 0 || h <= 0) return;
+  Painter p(target);
+  Canvas copy = picture;  // Cairo wants writable pixels
+  cairo_surface_t* src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.pixels.data()),
+                                                             CAIRO_FORMAT_ARGB32, copy.width, copy.height, copy.width * 4);
+  cairo_translate(p.cr, x, y);
+  cairo_scale(p.cr, static_cast<double>(w) / picture.width, static_cast<double>(h) / picture.height);
+  cairo_set_source_surface(p.cr, src, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(p.cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(p.cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(p.cr, 0, 0, picture.width, picture.height);
+  cairo_fill(p.cr);
+  cairo_surface_destroy(src);
+}
+
+void draw_missing(Canvas& target, const PlacedGauge& placed) {
+  Painter p(target);
+  cairo_t* cr = p.cr;
+  double x = placed.placement.x, y = placed.placement.y, w = placed.w, h = placed.h;
+  cairo_set_source_rgba(cr, 0.10, 0.10, 0.11, 0.85);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.85, 0.25, 0.25);
+  cairo_set_line_width(cr, 2);
+  double dash = 6;
+  cairo_set_dash(cr, &dash, 1, 0);
+  cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_rectangle(cr, x + 2, y + 2, w - 4, h - 4);
+  cairo_clip(cr);
+  double size = std::clamp(h / 9.0, 7.0, 12.0);
+  set_font(cr, size, true);
+  double ty = y + size + 4;
+  cairo_set_source_rgb(cr, 0.95, 0.55, 0.5);
+  for (const std::string& line : wrapped(cr, placed.placement.module, w - 8)) {
+    cairo_move_to(cr, x + 5, ty);
+    cairo_show_text(cr, line.c_str());
+    ty += size * 1.25;
+  }
+  set_font(cr, size * 0.85, false);
+  cairo_set_source_rgb(cr, 0.85, 0.8, 0.78);
+  // The box is small: the module's file by its name only (the warning names the whole path).
+  std::string reason = placed.error;
+  std::string file_name = std::filesystem::path(placed.module_file).filename().string();
+  for (std::size_t at; !placed.module_file.empty() && (at = reason.find(placed.module_file)) != std::string::npos;)
+    reason.replace(at, placed.module_file.size(), file_name);
+  for (const std::string& line : wrapped(cr, reason, w - 8)) {
+    cairo_move_to(cr, x + 5, ty);
+    cairo_show_text(cr, line.c_str());
+    ty += size * 1.1;
+  }
+}
+
+void draw_label(Canvas& target, int x, int y, const std::vector<std::string>& lines, double size) {
+  Painter p(target);
+  cairo_t* cr = p.cr;
+  set_font(cr, size, true);
+  double width = 0;
+  for (const std::string& l : lines) {
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, l.c_str(), &ext);
+    width = std::max(width, ext.x_advance);
+  }
+  double line_h = size * 1.3;
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+  cairo_rectangle(cr, x, y, width + 12, line_h * static_cast<double>(lines.size()) + 8);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.95, 0.95, 0.9);
+  double ty = y + 4 + size;
+  for (const std::string& l : lines) {
+    cairo_move_to(cr, x + 6, ty);
+    cairo_show_text(cr, l.c_str());
+    ty += line_h;
+  }
+}
+
+Canvas Panel::draw_window(const PanelWindow& window) const {
+  Canvas c;
+  c.reset(window.layout.width, window.layout.height);
+  const Rgb& bg = window.layout.background;
+  std::fill(c.pixels.begin(), c.pixels.end(),
+            0xFF000000u | static_cast<uint32_t>(bg.r) << 16 | static_cast<uint32_t>(bg.g) << 8 | static_cast<uint32_t>(bg.b));
+  for (const PlacedGauge& g : window.gauges) {
+    if (g.gauge == nullptr) {
+      draw_missing(c, g);
+    } else if (g.gauge->installed) {
+      plot(host_, *g.gauge);
+      draw_scaled(c, picture(*g.gauge), g.placement.x, g.placement.y, g.w, g.h);
+    }
+  }
+  return c;
+}
+
+Canvas Panel::draw_windows(bool visible_only) const {
+  constexpr int kGap = 16, kTitle = 26;
+  std::vector<const PanelWindow*> shown;
+  for (const PanelWindow& w : windows_)
+    if (!visible_only || w.layout.visible) shown.push_back(&w);
+  int width = kGap, height = 0;
+  for (const PanelWindow* w : shown) {
+    width += w->layout.width + kGap;
+    height = std::max(height, w->layout.height);
+  }
+  Canvas sheet;
+  sheet.reset(width, height + kTitle + 2 * kGap);
+  std::fill(sheet.pixels.begin(), sheet.pixels.end(), 0xFF1A1B1Cu);
+  int x = kGap;
+  for (const PanelWindow* w : shown) {
+    Canvas picture_of_window = draw_window(*w);
+    draw_scaled(sheet, picture_of_window, x, kGap + kTitle, w->layout.width, w->layout.height);
+    draw_label(sheet, x, kGap - 4, {w->layout.title}, 13);
+    x += w->layout.width + kGap;
+  }
+  return sheet;
+}
+
+PlacedGauge* Panel::gauge_at(PanelWindow& window, double x, double y) {
+  for (auto it = window.gauges.rbegin(); it != window.gauges.rend(); ++it) {
+    if (it->gauge == nullptr || !it->gauge->installed || !it->contains(x, y)) continue;
+    if (it->gauge->areas == nullptr) continue;  // nothing to click: look through it
+    return &*it;
+  }
+  return nullptr;
+}
+
+bool Panel::mouse(PanelWindow& window, double x, double y, uint32_t event) {
+  PlacedGauge* g = gauge_at(window, x, y);
+  return g != nullptr && mouse(*g, x, y, event);
+}
+
+bool Panel::mouse(PlacedGauge& placed, double x, double y, uint32_t event) {
+  if (placed.gauge == nullptr || !placed.gauge->installed) return false;
+  auto [gx, gy] = placed.to_gauge(x, y);
+  return host_.mouse(*placed.gauge, gx, gy, event);
+}
+
+}  // namespace panelhost::panel

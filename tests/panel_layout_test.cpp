@@ -1,0 +1,225 @@
+// The panel layout (panel.cfg): the parser on good and bad lines, the boxes gauges are scaled
+// into, a panel with a missing module, and the shipped panel.
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "gauge_test.h"
+#include "panelhost/panel.h"
+
+namespace {
+
+using panelhost::panel::LayoutError;
+using panelhost::panel::parse_layout;
+
+panelhost::panel::Layout parse(const std::string& text) {
+  std::istringstream in(text);
+  return parse_layout(in, "test.cfg");
+}
+
+const std::string kTitles = "[Window Titles]\nWindow00=Main Panel\n";
+
+TEST(PanelLayout, ReadsWindowsAndGauges) {
+  auto layout = parse(
+      "// a comment line\n"
+      "[Window Titles]\n"
+      "Window00=Main Panel\n"
+      "window01=Overhead ; a trailing comment\n"
+      "\n"
+      "[Views]\n"
+      "anything=goes here\n"
+      "[Window01]\n"
+      "size_mm=800,200\n"
+      "visible=0\n"
+      "[WINDOW00]\n"
+      "size_mm = 640 , 480\n"
+      "window_pos=0.25,0.5\n"
+      "position=7\n"
+      "ident=MAIN_PANEL\n"
+      "background_color=10,20,30\n"
+      "file=panel.bmp\n"
+      "gauge00=climbrate!Vertical Speed Indicator, 10, 20\n"
+      "gauge01 = annunciator!CAWS Panel , -5, 7, 240\n"
+      "gauge02=tankgauge!LCD Fuel Quantity Indicator,1,2,3,4\n");
+  ASSERT_EQ(layout.windows.size(), 2u);
+  const auto& w = layout.windows[0];
+  EXPECT_EQ(w.number, 0);
+  EXPECT_EQ(w.title, "Main Panel");
+  EXPECT_EQ(w.width, 640);
+  EXPECT_EQ(w.height, 480);
+  EXPECT_EQ(w.pos_x, 0.25);
+  EXPECT_EQ(w.pos_y, 0.5);
+  EXPECT_EQ(w.anchor, 7);
+  EXPECT_TRUE(w.visible);
+  EXPECT_EQ(w.ident, "MAIN_PANEL");
+  EXPECT_EQ(w.background, (panelhost::panel::Rgb{10, 20, 30}));
+  ASSERT_EQ(w.gauges.size(), 3u);
+  EXPECT_EQ(w.gauges[0].module, "climbrate");
+  EXPECT_EQ(w.gauges[0].gauge, "Vertical Speed Indicator");
+  EXPECT_EQ(w.gauges[0].x, 10);
+  EXPECT_EQ(w.gauges[0].y, 20);
+  EXPECT_FALSE(w.gauges[0].w);
+  EXPECT_EQ(w.gauges[0].line, 18);
+  EXPECT_EQ(w.gauges[1].gauge, "CAWS Panel");
+  EXPECT_EQ(w.gauges[1].x, -5);
+  EXPECT_EQ(w.gauges[1].w, 240);
+  EXPECT_FALSE(w.gauges[1].h);
+  EXPECT_EQ(w.gauges[2].w, 3);
+  EXPECT_EQ(w.gauges[2].h, 4);
+  EXPECT_EQ(layout.windows[1].title, "Overhead");
+  EXPECT_FALSE(layout.windows[1].visible);
+}
+
+TEST(PanelLayout, BadLinesGiveFileLineAndReason) {
+  struct Case {
+    std::string text;
+    int line;
+    std::string reason;
+  };
+  const std::string w0 = kTitles + "[Window00]\nsize_mm=800,600\n";  // lines 1-4
+  const std::vector<Case> cases = {
+      {"size_mm=1,2\n", 1, "comes before any section"},
+      {kTitles + "[Window00\n", 3, "ends with ']'"},
+      {kTitles + "[Window00]\nsize_mm 800 600\n", 4, "is not key=value"},
+      {kTitles + "[Window00]\nsize_mm=800\n", 4, "size_mm takes width, height"},
+      {kTitles + "[Window00]\nsize_mm=800,-1\n", 4, "not a positive size"},
+      {kTitles + "[Window00]\nsize_mm=800,6x0\n", 4, "'6x0' is not a whole number"},
+      {w0 + "window_pos=1.5,0\n", 5, "not between 0 and 1"},
+      {w0 + "position=9\n", 5, "not an anchor 0..8"},
+      {w0 + "visible=yes\n", 5, "'yes' is not a whole number"},
+      {w0 + "visible=2\n", 5, "visible is 0 or 1"},
+      {w0 + "background_color=1,2,256\n", 5, "not 0..255"},
+      {w0 + "colour=1\n", 5, "unknown key 'colour'"},
+      {w0 + "gauge00=climbrate, 1, 2\n", 5, "names no gauge: write module!gauge"},
+      {w0 + "gauge00=!Vertical Speed Indicator, 1, 2\n", 5, "names no module"},
+      {w0 + "gauge00=climbrate!, 1, 2\n", 5, "names no gauge after '!'"},
+      {w0 + "gauge00=../x/climbrate!VSI, 1, 2\n", 5, "is a path"},
+      {w0 + "gauge00=climbrate!VSI, 1\n", 5, "a gauge line is module!gauge, x, y[, w[, h]]"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 3, 4, 5\n", 5, "a gauge line is"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 0\n", 5, "width 0 is not positive"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 10, -3\n", 5, "height -3 is not positive"},
+      {w0 + "gauge00=climbrate!VSI, a, 2\n", 5, "x 'a' is not a whole number"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2\ngauge00=climbrate!VSI, 3, 4\n", 6, "gauge00 is given twice"},
+      {w0 + "[Window00]\n", 5, "[Window00] is given twice"},
+      {kTitles + "Window00=Again\n", 3, "titled twice"},
+      {"[Window Titles]\nPanel=Main\n", 2, "'panel' is not WindowNN"},
+      {"[Window Titles]\nWindow00=\n", 2, "has no title"},
+      {kTitles + "Window01=Other\n[Window00]\nsize_mm=1,1\n", 3, "Window01 is titled but has no [Window01] section"},
+      {"[Window Titles]\n[Window00]\nsize_mm=1,1\n", 2, "[Window00] has no entry under [Window Titles]"},
+      {kTitles + "[Window00]\nvisible=1\n", 3, "[Window00] has no size_mm"},
+      {"[Views]\nx=1\n", 2, "no [WindowNN] section"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse(c.text);
+      ADD_FAILURE() << "no error for:\n" << c.text;
+    } catch (const LayoutError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.text;
+      EXPECT_NE(e.reason().find(c.reason), std::string::npos) << "reason: " << e.reason() << "\nfor:\n" << c.text;
+      EXPECT_EQ(std::string(e.what()).rfind("test.cfg:" + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(PanelLayout, GaugesAreScaledKeepingTheirAspect) {
+  using panelhost::panel::box_size;
+  using panelhost::panel::GaugePlacement;
+  struct Case {
+    std::optional<int> w, h;
+    int gauge_w, gauge_h;
+    std::pair<int, int> box;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, 147, 147, {147, 147}},  // its own size
+      {100, std::nullopt, 480, 210, {100, 44}},            // 43.75 rounds to 44
+      {330, std::nullopt, 480, 210, {330, 144}},
+      {72, std::nullopt, 215, 255, {72, 85}},
+      {50, 20, 147, 147, {50, 20}},                        // both given: as given
+      {80, std::nullopt, 0, 0, {80, 80}},                  // a missing gauge: square
+      {std::nullopt, std::nullopt, 0, 0, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    GaugePlacement p;
+    p.w = c.w;
+    p.h = c.h;
+    EXPECT_EQ(box_size(p, c.gauge_w, c.gauge_h), c.box) << c.gauge_w << "x" << c.gauge_h;
+  }
+}
+
+class PanelTest : public zt84test::GaugeTest {};
+
+// A module that is not built keeps its place as a marked box; a module that carries another
+// gauge is marked too; the rest of the window runs and answers the mouse at scaled points.
+TEST_F(PanelTest, MissingGaugesAreMarkedAndTheRestRuns) {
+  std::string dir = std::filesystem::path(zt84test::module_path("climbrate")).parent_path().string();
+  auto layout = parse(kTitles +
+                      "[Window00]\nsize_mm=400,300\nbackground_color=0,0,255\n"
+                      "gauge00=climbrate!Vertical Speed Indicator, 10, 10, 294\n"  // twice its size
+                      "gauge01=nosuchgauge!Nothing, 200, 200, 120, 60\n"
+                      "gauge02=annunciator!Not The CAWS Panel, 0, 250, 100\n");
+  std::ostringstream warnings;
+  panelhost::panel::Panel panel(*host, layout, dir, &warnings);
+  auto& gauges = panel.windows()[0].gauges;
+  ASSERT_EQ(gauges.size(), 3u);
+  EXPECT_NE(gauges[0].gauge, nullptr);
+  EXPECT_EQ(gauges[0].w, 294);
+  EXPECT_EQ(gauges[0].h, 294);
+  EXPECT_EQ(gauges[1].gauge, nullptr);
+  EXPECT_EQ(gauges[1].error, "not built: no module file " + dir + "/nosuchgauge.gau");
+  EXPECT_EQ(gauges[2].gauge, nullptr);
+  EXPECT_NE(gauges[2].error.find("annunciator.gau has no gauge \"Not The CAWS Panel\" (its gauge is \"CAWS Panel\")"),
+            std::string::npos)
+      << gauges[2].error;
+  EXPECT_EQ(panel.missing(), 2);
+  EXPECT_EQ(host->gauges().size(), 1u);  // the misnamed module is not kept
+  EXPECT_NE(warnings.str().find("test.cfg:7: nosuchgauge!Nothing: not built"), std::string::npos) << warnings.str();
+  EXPECT_NE(warnings.str().find("test.cfg:8: annunciator!Not The CAWS Panel"), std::string::npos) << warnings.str();
+
+  host->frame();
+  panelhost::Canvas c = panel.draw_window(panel.windows()[0]);
+  ASSERT_EQ(c.width, 400);
+  ASSERT_EQ(c.height, 300);
+  EXPECT_EQ(c.at(399, 0), 0xFF0000FFu);           // the background
+  panelhost::Rgba centre = panelhost::rgba_at(c, 10 + 147, 10 + 147);  // the dial, drawn at twice its size
+  EXPECT_NE(centre, (panelhost::Rgba{0, 0, 255, 255}));
+  panelhost::Rgba edge = panelhost::rgba_at(c, 204, 201);  // the missing box's dashed red edge
+  EXPECT_GT(edge.r, 150);
+  EXPECT_LT(edge.b, 120);
+
+  // A point of the window reaches the gauge at its own pixels: the VSI's one help area.
+  auto* under = panel.gauge_at(panel.windows()[0], 10 + 147, 10 + 147);
+  ASSERT_EQ(under, &gauges[0]);
+  EXPECT_EQ(under->to_gauge(10 + 147, 10 + 147), (std::pair<int, int>{73, 73}));
+  EXPECT_EQ(panel.gauge_at(panel.windows()[0], 310, 230), nullptr);  // the missing box takes no clicks
+}
+
+// The shipped panel names all 21 modules, each once, inside its window; every module that is
+// built carries the gauge the layout names.
+TEST_F(PanelTest, ShippedPanelNamesEveryGauge) {
+  auto layout = panelhost::panel::read_layout(ZT84_SOURCE_PANEL_CFG);
+  std::set<std::string> modules;
+  for (const auto& w : layout.windows)
+    for (const auto& g : w.gauges) {
+      EXPECT_TRUE(modules.insert(g.module).second) << g.module << " is placed twice";
+      EXPECT_GE(g.x, 0) << g.module;
+      EXPECT_GE(g.y, 0) << g.module;
+      ASSERT_TRUE(g.w) << g.module << " has no width: a missing module would have no size";
+      EXPECT_LE(g.x + *g.w, w.width) << g.module << " runs past its window";
+    }
+  const std::set<std::string> all = {"situationdisplay", "attitudedisplay", "bearingindicator", "backupnav", "altselector",
+                                     "encaltimeter",     "overhead",        "annunciator",      "turbinetemp", "torquegauge",
+                                     "gasgenerator",     "tankgauge",       "lubegauge",        "climbrate",  "airspeed",
+                                     "backuphorizon",    "pedestal",        "flap",             "nightbackdrop",
+                                     "overheadlight",    "zt84mrkbtn"};
+  EXPECT_EQ(modules, all);
+  std::string dir = std::filesystem::path(zt84test::module_path("climbrate")).parent_path().string();
+  panelhost::panel::Panel panel(*host, layout, dir);
+  for (const auto& w : panel.windows())
+    for (const auto& g : w.gauges) {
+      if (g.gauge == nullptr) EXPECT_EQ(g.error.rfind("not built", 0), 0u) << g.placement.module << ": " << g.error;
+      else EXPECT_LE(g.placement.y + g.h, w.layout.height) << g.placement.module << " runs past its window";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,446 @@
+// The simulator stand-in: its three tables, its answers to the gauges' key events, the
+// subsystems engine's rules seen through the gauges, the models' senses, scenarios and the
+// probe's commands.
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "gauge_test.h"
+#include "panelhost/probe.h"
+#include "panelhost/scenario.h"
+#include "panelhost/sim.h"
+
+namespace {
+
+using namespace panelhost::sim;
+using zt84test::GaugeTest;
+
+// Every token a module reads and every key event a module sends, as the gauges use them.
+const std::set<int32_t> kTokensRead = {10,  19,  20,  31,  32,  35,  39,  40,  41,  43,  44,  45,  46,  47,  49,  56,
+                                       58,  59,  61,  63,  65,  74,  75,  76,  78,  79,  80,  81,  108, 109, 112, 115,
+                                       116, 120, 128, 129, 279, 328, 330, 354, 355, 364, 416, 418, 550, 560, 565, 612,
+                                       614, 626, 629, 631, 740, 755, 789, 792, 793, 794, 855};
+const std::set<uint32_t> kEventsSent = {65892, 65893, 65894, 65895, 65799, 65884, 65883, 66037, 66318, 66319, 65662,
+                                        65663, 65759, 65758, 65698, 65820, 65923, 65919, 66241, 66363, 66293, 65750,
+                                        66477};
+
+TEST(SimulatorTables, EachFactHasOnePlace) {
+  std::multiset<int32_t> tokens;
+  for (const TokenInfo& t : token_table()) {
+    tokens.insert(t.token);
+    EXPECT_EQ(t.kind, panelhost::default_kind(t.token)) << "token " << t.token << " is kept in another kind by the host";
+    EXPECT_TRUE(t.kind == panelhost::VariableKind::text ? t.text != nullptr : t.value != nullptr) << t.token;
+  }
+  EXPECT_EQ(std::set<int32_t>(tokens.begin(), tokens.end()), kTokensRead);
+  EXPECT_EQ(tokens.size(), kTokensRead.size()) << "a token is listed twice";
+
+  std::multiset<uint32_t> events;
+  for (const KeyEventInfo& k : key_event_table()) {
+    events.insert(k.event);
+    if (k.token != 0) {
+      const TokenInfo* t = token_info(k.token);
+      ASSERT_NE(t, nullptr) << k.name;
+      EXPECT_NE(t->assign, nullptr) << k.name << ": its token " << k.token << " cannot take a setting back";
+    }
+  }
+  EXPECT_EQ(std::set<uint32_t>(events.begin(), events.end()), kEventsSent);
+  EXPECT_EQ(events.size(), kEventsSent.size()) << "an event is listed twice";
+
+  // The engine fills its own fields and never the ones gauges keep.
+  std::set<std::string> filled;
+  for (const BlockRule& r : block_rules()) EXPECT_TRUE(filled.insert(r.field).second) << r.field << " twice";
+  for (const char* gauges_own : {"gen2_switch", "altsel_vs_mode", "altsel_blanked", "altsel_vs_time", "altsel_blink_time"})
+    EXPECT_FALSE(filled.contains(gauges_own)) << gauges_own;
+  for (const char* engines : {"bus_powered", "engine_display_blank", "lamp_test", "left_fuel_quantity", "right_fuel_quantity",
+                              "battery_on_line", "panel_lights_hold", "generators_on_line", "avionic1_on_line",
+                              "annunciator_lamps", "gps_valid", "radio_alt_zero", "nav_source", "decision_height",
+                              "decision_height_text", "bearing1_source", "bearing2_source", "panel_lights_on",
+                              "flood_lights_on"})
+    EXPECT_TRUE(filled.contains(engines)) << engines;
+}
+
+class SimulatorTest : public GaugeTest {
+ protected:
+  void SetUp() override {
+    GaugeTest::SetUp();
+    sim = std::make_unique<Simulator>(*host);
+  }
+  void TearDown() override {
+    sim.reset();
+    GaugeTest::TearDown();
+  }
+  // Steps the models for some seconds at the simulator's frame.
+  void fly(double seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * 18)); ++i) sim->step(1.0 / 18);
+  }
+  std::unique_ptr<Simulator> sim;
+};
+
+// Each answer changes the token that reports it, starting from what the token says now.
+TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
+  struct Case {
+    uint32_t event;
+    int32_t value;
+    int32_t token;
+    double before;
+    double after;
+  };
+  const std::vector<Case> cases = {
+      {65892, 1, 109, 4900, 5000},   {65892, 1, 109, 50000, 50000}, {65893, 1, 109, 0, 0},
+      {65893, 1, 109, 5000, 4900},   {65894, 1, 120, -100, 0},      {65895, 1, 120, 500, 400},
+      {65799, 1, 108, 0, 1},         {65799, 1, 108, 1, 0},         {65883, 1, 75, 1013.25, 1014},
+      {65884, 1, 75, 1013, 1012},    {65884, 1, 75, 940, 940},      {66037, 130, 116, 120, 130},
+      {66037, 400, 116, 120, 350},   {66318, 1, 612, 0, 16},        {66319, 1, 612, 0, -16},
+      {65662, 1, 45, 0, 359},        {65663, 1, 45, 359, 0},        {65663, 1, 45, 89.6, 91},
+      {65758, 1, 328, 0, 6144},      {65758, 1, 328, 12288, 16383}, {65759, 1, 328, 16383, 12288},
+      {65759, 1, 328, 0, 0},         {65698, 8192, 328, 0, 8192},   {65820, -133, 128, 0, -133},
+      {65820, 16164, 128, 0, 16164}, {65923, 252, 129, 0, 252},     {65919, 0, 560, 16383, 0},
+      {65919, 16383, 560, 0, 16383}, {66241, 1, 364, 0, 1},         {66241, 1, 364, 1, 0},
+      {66363, 1, 565, 0, 1},         {66293, 1, 740, 1, 0},
+  };
+  for (const Case& c : cases) {
+    host->set_variable(c.token, c.before);
+    sim->answer(c.event, c.value);
+    EXPECT_DOUBLE_EQ(host->variable(c.token), c.after)
+        << "event " << c.event << " value " << c.value << " from token " << c.token << " = " << c.before;
+  }
+  EXPECT_TRUE(sim->unknown_events().empty());
+  sim->answer(0x12345, 1);
+  EXPECT_EQ(sim->unknown_events(), std::vector<uint32_t>{0x12345});
+}
+
+// The lighting manager's event brings the panel lighting token to the lighting fields.
+TEST_F(SimulatorTest, LightingEventFollowsTheLightingFields) {
+  block().set(zt::field::flood_lights_on, 1);
+  sim->answer(65750, 1);
+  EXPECT_EQ(host->variable(10), 1.0);
+  block().set(zt::field::flood_lights_on, 0);
+  sim->answer(65750, 1);
+  EXPECT_EQ(host->variable(10), 0.0);
+}
+
+// A gauge's key event reaches the stand-in through the host while it answers, and not after.
+TEST_F(SimulatorTest, GaugeEventsAreAnsweredThroughTheHost) {
+  panelhost::Gauge& g = host->load(zt84test::test_module_path("testpanel"));
+  host->set_variable(109, 1000);
+  host->key_event(g, 65892, 1);
+  EXPECT_EQ(host->variable(109), 1100);
+  sim->set_answering(false);
+  host->key_event(g, 65892, 1);
+  EXPECT_EQ(host->variable(109), 1100);
+  EXPECT_EQ(sim->answered().size(), 1u);
+}
+
+// Battery off: the bus is unpowered and the engine readouts are dark; battery on powers them.
+// A generator switched off while the engine runs lights its legend.
+TEST_F(SimulatorTest, EngineRulesReachTheGauges) {
+  load("turbinetemp");
+  load("annunciator");
+  auto ones_digit = [&] { return element(*host->find("turbinetemp"), 3)["image"].get<int>(); };
+  auto legend = [&](int k) { return element(*host->find("annunciator"), 1 + k)["image"].get<int>(); };
+
+  SimState& s = sim->state();
+  s.itt_c = 512.4;
+  sim->publish();
+  host->frame();
+  EXPECT_EQ(block().get(zt::field::bus_powered), 0);
+  EXPECT_EQ(block().get(zt::field::engine_display_blank), 1);
+  EXPECT_EQ(ones_digit(), 0) << "dark while unpowered";
+  EXPECT_EQ(legend(18), 0) << "no legend lights without the bus";
+
+  s.battery = true;
+  sim->publish();
+  host->frame();
+  EXPECT_EQ(block().get(zt::field::bus_powered), 1);
+  EXPECT_EQ(block().get(zt::field::engine_display_blank), 0);
+  EXPECT_EQ(ones_digit(), 2 + 1) << "512 degrees: the ones digit 2";
+  EXPECT_EQ(legend(12), 1) << "GEN 1 OFF with the engine stopped";
+  EXPECT_EQ(legend(18), 0) << "BAT OFF dark with the battery on";
+
+  // Start the engine and bring both generators on line.
+  sim->answer(65919, 16383);
+  sim->answer(65923, 16383);
+  sim->answer(66363, 1);
+  block().set(zt::field::gen2_switch, static_cast<int8_t>(1));
+  fly(40);
+  host->frame();
+  ASSERT_TRUE(engine_running(s));
+  EXPECT_EQ(block().get(zt::field::generators_on_line), 1);
+  EXPECT_EQ(legend(12), 0);
+  EXPECT_EQ(legend(13), 0);
+  sim->answer(66363, 1);  // generator 1 off
+  sim->publish();
+  host->frame();
+  EXPECT_EQ(legend(12), 1) << "GEN 1 OFF";
+  EXPECT_EQ(legend(13), 0);
+  block().set(zt::field::gen2_switch, static_cast<int8_t>(0));
+  fly(1);
+  host->frame();
+  EXPECT_EQ(legend(13), 1) << "GEN 2 OFF";
+  EXPECT_EQ(block().get(zt::field::bus_powered), 1) << "the battery still holds the bus";
+
+  // Lamp test lights every legend.
+  s.lamp_test = true;
+  sim->publish();
+  host->frame();
+  for (int k = 0; k < 42; ++k) EXPECT_EQ(legend(k), 1) << k;
+}
+
+// The GPS leg reaches the displays through the host's GPS records, whose addresses the engine
+// puts in the block; without the records the engine never offers GPS.
+TEST_F(SimulatorTest, GpsRecordsFollowTheRoute) {
+  SimState& s = sim->state();
+  s.battery = s.avionics = true;
+  s.nav_source = 3;
+  s.bearing1_source = 2;
+  s.active_waypoint = 1;
+  s.x_nm = s.route[1].x_nm;
+  s.y_nm = s.route[1].y_nm - 5;  // 5 nm south of BRAVO
+  s.ias_kt = 150;
+  update_radio(s);
+  sim->publish();
+  ASSERT_TRUE(s.gps_records);
+  EXPECT_EQ(block().get(zt::field::nav_source), 3);
+  EXPECT_EQ(block().get(zt::field::bearing1_source), 2);
+  EXPECT_EQ(block().get(zt::field::gps_valid), 1);
+  uint32_t nav = block().get(zt::field::gps_nav_record), table = block().get(zt::field::gps_waypoint_table);
+  ASSERT_NE(nav, 0u);
+  ASSERT_NE(table, 0u);
+  auto at = [](uint32_t address, std::size_t offset, auto value) {
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address)) + offset, sizeof value);
+    return value;
+  };
+  EXPECT_EQ(at(nav, 46, int32_t{}), 0) << "BRAVO lies due north";
+  EXPECT_NEAR(at(nav, 62, double{}), 5.0, 1e-9);
+  EXPECT_EQ(at(nav, 98, int32_t{}), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(table) + 69), "BRAVO");
+}
+
+TEST_F(SimulatorTest, NoGpsSourceWithoutTheGpsRecords) {
+  SimState& s = sim->state();
+  s.nav_source = 3;
+  s.bearing1_source = 2;
+  s.bearing2_source = 2;
+  s.active_waypoint = 0;
+  sim->publish_block();  // the records never placed
+  EXPECT_EQ(block().get(zt::field::nav_source), 4);
+  EXPECT_EQ(block().get(zt::field::bearing1_source), 0);
+  EXPECT_EQ(block().get(zt::field::bearing2_source), 0);
+  EXPECT_EQ(block().get(zt::field::gps_valid), 0);
+  s.nav_source = 1;
+  s.bearing2_source = 1;
+  sim->publish_block();
+  EXPECT_EQ(block().get(zt::field::nav_source), 1);
+  EXPECT_EQ(block().get(zt::field::bearing2_source), 1);
+}
+
+// Fuel burns down while the engine runs; oil warms up and gains pressure; then it stops.
+TEST_F(SimulatorTest, EngineModelFollowsTheLevers) {
+  SimState& s = sim->state();
+  s.battery = true;
+  s.fuel_valve = 16383;
+  s.condition_lever = 16383;
+  double fuel = s.fuel_left_pct;
+  fly(40);
+  EXPECT_TRUE(engine_running(s));
+  EXPECT_NEAR(s.ng_pct, 65, 1) << "flight idle";
+  EXPECT_GT(s.oil_press_psi, 60);
+  double idle_itt = s.itt_c, idle_torque = s.torque;
+  s.power_lever = 16383;
+  fly(20);
+  EXPECT_GT(s.ng_pct, 98);
+  EXPECT_GT(s.itt_c, idle_itt + 200);
+  EXPECT_GT(s.torque, idle_torque + 0.5);
+  EXPECT_GT(s.oil_temp_c, 30);
+  EXPECT_LT(s.fuel_left_pct, fuel);
+  EXPECT_EQ(s.fuel_left_pct, s.fuel_right_pct);
+  sim->answer(65919, 0);  // fuel cut off
+  fly(60);
+  EXPECT_FALSE(engine_running(s));
+  EXPECT_LT(s.torque, 0.01);
+}
+
+// The simulator's senses: pitch positive nose down, bank positive left wing down, vertical speed
+// in 1/256 metre per second, temperatures in degrees Rankine.
+TEST_F(SimulatorTest, TokensFollowTheSimulatorsSenses) {
+  SimState& s = sim->state();
+  s.pitch_deg = 5;    // nose up
+  s.bank_deg = -20;   // left wing down
+  s.vs_fpm = 1000;
+  s.itt_c = 500;
+  s.oil_press_psi = 100;
+  s.baro_mb = 1013.25;
+  s.altitude_ft = 3000;
+  sim->publish();
+  EXPECT_EQ(host->variable(78), -5);
+  EXPECT_EQ(host->variable(80), 20);
+  EXPECT_NEAR(host->variable(65), 1000 * 0.3048 / 60 * 256, 1e-9);
+  EXPECT_NEAR(host->variable(631), (500 + 273.15) * 1.8, 1e-9);
+  EXPECT_NEAR(host->variable(418), 14400, 1e-9);
+  EXPECT_EQ(host->variable(74), 3000);
+  s.baro_mb = 1023.25;  // a higher setting reads higher
+  sim->publish();
+  EXPECT_NEAR(host->variable(74), 3273, 1e-9);
+}
+
+// The radio model: left of the localizer the course lies right; above the glide path the
+// deviation is positive; markers in sequence; the localizer and glide slope bring the aircraft
+// down the path to the runway.
+TEST_F(SimulatorTest, RadioNavigationAndTheApproach) {
+  SimState& s = sim->state();
+  s.battery = s.avionics = true;
+  s.on_ground = false;
+  s.x_nm = 8;
+  s.y_nm = -0.3;  // south of a westbound course: left of it
+  s.heading_deg = 270;
+  s.altitude_ft = 500 + 2400;
+  s.ias_kt = 110;
+  update_radio(s);
+  EXPECT_TRUE(s.radio.nav1_signal);
+  EXPECT_EQ(s.radio.to_from, 1);
+  EXPECT_GT(s.radio.nav1_deviation, 0);
+  EXPECT_TRUE(s.radio.gs_valid);
+  EXPECT_GT(s.radio.gs_deviation, 0) << "2400 ft at 7 nm is above a 3-degree path";
+
+  s.lateral = Lateral::localizer;
+  s.vertical = Vertical::glide_slope;
+  s.power_lever = 0.25 * 16383;
+  s.fuel_valve = 16383;
+  s.condition_lever = 16383;
+  s.ng_pct = 75;
+  s.flap_lever = s.flaps = 12288;
+  std::vector<int> markers;
+  for (int i = 0; i < 18 * 400 && !s.on_ground; ++i) {
+    advance(s, 1.0 / 18);
+    if (s.radio.marker != 0 && (markers.empty() || markers.back() != s.radio.marker)) markers.push_back(s.radio.marker);
+  }
+  EXPECT_TRUE(s.on_ground);
+  EXPECT_NEAR(s.y_nm, 0, 0.02) << "on the centreline";
+  EXPECT_GT(s.x_nm, 0.0) << "on the runway (x 0..1)";
+  EXPECT_LT(s.x_nm, 1.0);
+  EXPECT_EQ(markers, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Scenario, ReadsTimedAndConditionalLines) {
+  std::istringstream in(
+      "# a scenario\n"
+      "0:05  switch battery on   # comment\n"
+      "1:02:03 set power 50\n"
+      "12.5  phase Take-off roll\n"
+      "when agl > 400  event 65759\n"
+      "when ng >= 50 event 65820 -133\n"
+      "\n"
+      "10 end\n");
+  Scenario sc = parse_scenario(in, "s.txt");
+  ASSERT_EQ(sc.lines.size(), 6u);
+  EXPECT_EQ(sc.lines[0].time, 5);
+  EXPECT_EQ(sc.lines[0].line, 2);
+  EXPECT_EQ(sc.lines[1].time, 3723);
+  EXPECT_EQ(sc.lines[2].text, "Take-off roll");
+  EXPECT_FALSE(sc.lines[3].timed);
+  EXPECT_EQ(sc.lines[3].quantity, "agl");
+  EXPECT_EQ(sc.lines[3].op, ">");
+  EXPECT_EQ(sc.lines[3].threshold, 400);
+  EXPECT_EQ(sc.lines[4].args, (std::vector<std::string>{"65820", "-133"}));
+  EXPECT_NO_THROW(demo_scenario());
+}
+
+TEST(Scenario, BadLinesGiveFileLineAndReason) {
+  struct Case {
+    std::string line;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"x switch battery on", "'x' is not a number"},
+      {"1:75 phase A", "in a field of minutes or seconds"},
+      {"-3 phase A", "negative"},
+      {"5", "no action after the trigger"},
+      {"5 fly", "unknown action 'fly'"},
+      {"5 switch battery", "usage: switch NAME on|off"},
+      {"5 switch wipers on", "unknown switch 'wipers'"},
+      {"5 switch battery maybe", "'maybe' is not on or off"},
+      {"5 set power", "usage: set NAME VALUE"},
+      {"5 set thrust 50", "unknown setting 'thrust'"},
+      {"5 set power fifty", "'fifty' is not a number"},
+      {"5 set power nan", "'nan' is not a number"},
+      {"5 lateral sideways", "unknown lateral mode"},
+      {"5 vertical up", "unknown vertical mode"},
+      {"5 event 70000", "does not answer key event 70000"},
+      {"5 phase", "usage: phase TEXT"},
+      {"5 end now", "usage: end"},
+      {"when agl 400 end", "usage: when"},
+      {"when height > 400 end", "unknown quantity 'height'"},
+      {"when agl = 400 end", "'=' is not <, >, <= or >="},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in("# first line\n" + c.line + "\n");
+    try {
+      parse_scenario(in, "s.txt");
+      ADD_FAILURE() << "no error for: " << c.line;
+    } catch (const ScenarioError& e) {
+      EXPECT_EQ(e.line(), 2);
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind("s.txt:2: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << c.line << " gave: " << what;
+    }
+  }
+}
+
+// A scenario line waits for the one before it, and fires once its time or condition holds.
+TEST_F(SimulatorTest, ScenarioLinesFireInTurn) {
+  std::istringstream in(
+      "1 switch battery on\n"
+      "when time > 0.5 phase Early\n"  // waits for line 1, then holds at once
+      "3 phase Late\n"
+      "2 set heading_bug 123\n"        // its time has passed: fires right after line 3
+      "4 end\n");
+  Flight flight(*host, *sim, parse_scenario(in, "t"));
+  flight.step(0.5);
+  EXPECT_FALSE(sim->state().battery);
+  EXPECT_EQ(flight.waiting_line(), 1);
+  flight.step(0.5);
+  flight.step(0.5);
+  EXPECT_TRUE(sim->state().battery);
+  EXPECT_EQ(flight.phase(), "Early");
+  while (flight.time() < 3.01) flight.step(0.5);
+  flight.step(0.5);
+  EXPECT_EQ(flight.phase(), "Late");
+  EXPECT_EQ(sim->state().heading_bug, 123);
+  EXPECT_EQ(host->variable(855), 123) << "published";
+  EXPECT_FALSE(flight.finished());
+  while (flight.time() < 4.5) flight.step(0.5);
+  EXPECT_TRUE(flight.finished());
+  EXPECT_EQ(flight.waiting_line(), 0);
+}
+
+// The probe: answers are off until switched on, so scripts see exactly what they set; `advance`
+// advances the models and writes their tokens and fields; `sim` moves the stand-in.
+TEST_F(SimulatorTest, ProbeCommands) {
+  sim.reset();  // the probe attaches its own
+  host->load(zt84test::test_module_path("testpanel"));
+  probe("var 109 2000\nanswers off\n");
+  host->key_event(*host->last(), 65892, 1);
+  EXPECT_EQ(host->variable(109), 2000);
+  probe("answers on\n");
+  host->key_event(*host->last(), 65892, 1);
+  EXPECT_EQ(host->variable(109), 2100);
+
+  probe("sim switch battery on\nsim set condition 100\nsim event 65919 16383\nadvance 40\n");
+  EXPECT_EQ(block().get(zt::field::bus_powered), 1);
+  EXPECT_NEAR(host->variable(626), 65, 1) << "the engine at flight idle after 40 s";
+  EXPECT_EQ(host->variable(109), 2100) << "the selector kept what it was set to";
+
+  for (const char* bad : {"answers maybe", "advance", "advance -1", "sim", "sim switch wipers on"}) {
+    EXPECT_THROW(probe(bad), panelhost::ProbeError) << bad;
+  }
+  try {
+    probe("sim set power fifty");
+  } catch (const panelhost::ProbeError& e) {
+    EXPECT_EQ(std::string(e.what()), "'fifty' is not a number");
+  }
+}
+
+}  // namespace
