@@ -3,6 +3,7 @@
 // commands.cpp and gallery.cpp.
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,24 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(200, 20000))
       ->capture_default_str();
 
+  std::string describe_module;
+  auto* describe = app.add_subcommand("describe", "print a module's static description as JSON (field names in the README)");
+  describe->add_option("MODULE", describe_module, "gauge module (.gau)")->required();
+
+  std::vector<std::string> validate_modules;
+  int validate_level = 3;
+  std::optional<uint64_t> validate_seed;
+  std::string validate_json;
+  auto* validate = app.add_subcommand(
+      "validate", "check modules: declarations, lifecycle and fuzzed frames, each module in a process of its own "
+                  "(exit status 1 when a check fails)");
+  validate->add_option("MODULE", validate_modules, "gauge modules (.gau)")->required();
+  validate->add_option("-l,--level", validate_level, "strictness, 1 to 10 (10: a million frames per module)")
+      ->check(CLI::Range(1, 10))
+      ->capture_default_str();
+  validate->add_option("-s,--seed", validate_seed, "the seed of the fuzzed inputs (default: a random one, printed)");
+  validate->add_option("--json", validate_json, "also write the report as JSON to this file");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -67,5 +86,8 @@ int main(int argc, char** argv) {
   if (*bitmaps) return panelhost::cli::run_bitmaps(module);
   if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
   if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
+  if (*describe) return panelhost::cli::run_describe(describe_module);
+  if (*validate)
+    return panelhost::cli::run_validate(validate_modules, validate_level, validate_seed, validate_json, argv[0]);
   return 2;
 }
