@@ -115,6 +115,10 @@ void* load_library(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL
 
 void* loaded_library(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
 
+void forget_loaded_library(void* library) {
+  if (library != nullptr) dlclose(library);
+}
+
 void* library_symbol(void* library, const char* name) { return library != nullptr ? dlsym(library, name) : nullptr; }
 
 void free_library(void* library) {
@@ -125,6 +129,11 @@ int64_t wall_clock_seconds() {
   // The panel host exports zt84_host_clock so that it can set the time that gauges see.
   static ClockHook hook = reinterpret_cast<ClockHook>(dlsym(RTLD_DEFAULT, "zt84_host_clock"));
   return hook != nullptr ? hook() : static_cast<int64_t>(std::time(nullptr));
+}
+
+const char* adf2_library_name() {
+  const char* name = std::getenv("ZT84_ADF2_LIBRARY");
+  return name != nullptr && name[0] != '\0' ? name : "adf2mod.so";
 }
 
 }  // namespace zt::platform

@@ -39,6 +39,8 @@ void* load_library(const char* name) { return reinterpret_cast<void*>(LoadLibrar
 
 void* loaded_library(const char* name) { return reinterpret_cast<void*>(GetModuleHandleA(name)); }
 
+void forget_loaded_library(void*) {}
+
 void* library_symbol(void* library, const char* name) {
   if (library == nullptr) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
@@ -49,5 +51,7 @@ void free_library(void* library) {
 }
 
 int64_t wall_clock_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+const char* adf2_library_name() { return "adf2mod.dll"; }
 
 }  // namespace zt::platform

@@ -118,6 +118,44 @@ void set_block(Host& host, const Parser& p, const std::vector<std::string>& w, c
   }
 }
 
+// adf2 signal N | adf2 bearing DEG | adf2 id TEXT: what the stand-in receiver answers.
+void set_adf2(Host& host, const Parser& p, const std::vector<std::string>& args, const std::string& line) {
+  const std::string what = args.empty() ? "" : args[0];
+  if (what == "id") {
+    host.adf2().set_id(rest_after(line, 2));
+    return;
+  }
+  if (args.size() != 2 || (what != "signal" && what != "bearing"))
+    p.fail("usage: adf2 signal N, adf2 bearing DEG or adf2 id TEXT");
+  if (what == "signal") host.adf2().set_signal(static_cast<int32_t>(p.whole(args[1], INT32_MIN, INT32_MAX)));
+  else host.adf2().set_relative_bearing(p.real(args[1]));
+}
+
+// gps FIELD VALUE | gps ident K TEXT: a field of the engine's GPS records; the records are placed
+// and both addresses written into the block.
+void set_gps(Host& host, const Parser& p, const std::vector<std::string>& args, const std::string& line) {
+  GpsRecords& gps = host.gps();
+  const std::string what = args.empty() ? "" : args[0];
+  auto i32 = [&] { return static_cast<int32_t>(p.whole(args[1], INT32_MIN, INT32_MAX)); };
+  if (what == "ident" && args.size() >= 2) {
+    gps.set_ident(static_cast<int32_t>(p.whole(args[1], INT32_MIN, INT32_MAX)), rest_after(line, 3));
+  } else if (args.size() != 2) {
+    p.fail("usage: gps waypoint_bearing N, gps ground_speed N, gps waypoint_distance X, gps active_waypoint N "
+           "or gps ident K TEXT");
+  } else if (what == "waypoint_bearing") {
+    gps.set_waypoint_bearing(i32());
+  } else if (what == "ground_speed") {
+    gps.set_ground_speed(i32());
+  } else if (what == "waypoint_distance") {
+    gps.set_waypoint_distance(p.real(args[1]));
+  } else if (what == "active_waypoint") {
+    gps.set_active_waypoint(i32());
+  } else {
+    p.fail("unknown GPS field '" + what + "' (waypoint_bearing ground_speed waypoint_distance active_waypoint ident)");
+  }
+  gps.publish(host.block());
+}
+
 // The gauge that a command addresses: named by its first argument, or the last loaded one.
 Gauge& target(Host& host, const Parser& p, std::vector<std::string>& args) {
   if (!args.empty()) {
@@ -162,6 +200,10 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
       }
     } else if (cmd == "block") {
       set_block(host, p, w, line);
+    } else if (cmd == "adf2") {
+      set_adf2(host, p, args, line);
+    } else if (cmd == "gps") {
+      set_gps(host, p, args, line);
     } else if (cmd == "clock") {
       if (args.size() != 1) p.fail("usage: clock SECONDS");
       host.set_clock(p.whole(args[0], 0, INT64_MAX));

@@ -25,10 +25,15 @@ void close_block(SharedMapping& mapping);
 
 void* load_library(const char* name);
 void* loaded_library(const char* name);  // an already loaded library, not loading it
+void forget_loaded_library(void* library);  // undoes loaded_library (Windows keeps no reference)
 void* library_symbol(void* library, const char* name);
 void free_library(void* library);
 
 // Wall-clock seconds since the epoch. The panel host may set the clock that modules read.
 int64_t wall_clock_seconds();
+
+// The file of the second ADF receiver's library: "adf2mod.dll" on Windows; elsewhere the file named
+// by ZT84_ADF2_LIBRARY, else "adf2mod.so" found the usual way.
+const char* adf2_library_name();
 
 }  // namespace zt::platform

@@ -11,6 +11,8 @@
 //             (element_kinds.cpp), mouse areas, the frame loop and the dump
 //   drawing/  the renderer: change detection, the painter, raster and text, PNG and the sheet
 //   cli/      the probe language and the panelhost program with its commands
+//   stand_ins/  the second ADF receiver's controls and the engine's GPS records (what the host
+//             stands in for beyond the panel system)
 
 #include <cstdint>
 #include <map>
@@ -21,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "panelhost/adf2_stand_in.h"
 #include "panelhost/gauge.h"
+#include "panelhost/gps_records.h"
 #include "zt84/block.h"
 #include "zt84/platform.h"
 #include "zt84/records.h"
@@ -67,6 +71,9 @@ class Host {
   void set_failure(int32_t key, bool active);
 
   zt::Block block() const { return zt::Block(static_cast<uint8_t*>(block_mapping_.view)); }
+  // The second ADF receiver and the engine's GPS records, as the host stands in for them.
+  Adf2StandIn& adf2() { return adf2_; }
+  GpsRecords& gps() { return gps_; }
   uint64_t frames() const { return frames_; }
 
   Gauge* find(const std::string& name);
@@ -109,6 +116,8 @@ class Host {
   int64_t clock_ = -1;
   uint64_t frames_ = 0;
   zt::platform::SharedMapping block_mapping_;
+  Adf2StandIn adf2_;
+  GpsRecords gps_;
   Gauge* calling_ = nullptr;
   std::string scratch_dir_;
   bool drawing_ = true;

@@ -1,0 +1,52 @@
+#pragma once
+
+// The GPS records of the aircraft subsystems engine: a navigation record and a table of waypoint
+// records, owned by the engine in the panel's own process and reached through the 32-bit
+// addresses it stores in the shared state block (gps_nav_record, gps_waypoint_table). Both are
+// packed and little-endian, so their fields are read by copying bytes. A null address reads as
+// no GPS data.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zt::gps {
+
+// Navigation record: byte offsets of the fields the panel reads.
+inline constexpr std::size_t kWaypointBearing = 46;   // i32, whole degrees
+inline constexpr std::size_t kGroundSpeed = 58;       // i32, whole knots
+inline constexpr std::size_t kWaypointDistance = 62;  // f64, nautical miles
+inline constexpr std::size_t kActiveWaypoint = 98;    // i32, index into the waypoint table
+inline constexpr std::size_t kNavRecordSize = 102;
+
+// Waypoint table: records of 69 bytes, the identifier as NUL-terminated text at byte 0.
+inline constexpr std::size_t kWaypointSize = 69;
+// The panel reads waypoints 0 to kWaypointCapacity - 1; an index beyond names no waypoint. The
+// engine's table holds at least this many records.
+inline constexpr int32_t kWaypointCapacity = 1000;
+
+// The record at a 32-bit address of this process; null for address 0.
+inline const uint8_t* record_at(uint32_t address) {
+  return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+}
+
+template <typename T>
+T load(const uint8_t* record, std::size_t offset) {
+  T value{};
+  if (record != nullptr) std::memcpy(&value, record + offset, sizeof value);
+  return value;
+}
+
+template <typename T>
+void store(uint8_t* record, std::size_t offset, T value) {
+  std::memcpy(record + offset, &value, sizeof value);
+}
+
+// The identifier of waypoint `index` in the table at `table`, or null when there is no table or
+// the index names no waypoint. The text ends at its NUL or at the end of the record.
+inline const char* waypoint_ident(const uint8_t* table, int32_t index) {
+  if (table == nullptr || index < 0 || index >= kWaypointCapacity) return nullptr;
+  return reinterpret_cast<const char*>(table + kWaypointSize * static_cast<std::size_t>(index));
+}
+
+}  // namespace zt::gps
