@@ -134,7 +134,7 @@ TEST_F(ValidateTest, SummaryHasOneLinePerCheck) {
   int pass = 0, fail = 0;
   while (std::getline(in, line)) {
     if (line.rfind("  pass  ", 0) == 0) ++pass;
-    if (line.rfind("  FAIL  finite values: element 1 (needle) value callback returned nan [frame ", 0) == 0) ++fail;
+    if (line.rfind("  FAIL  finite values: element 1 (needle) value callback returned nan while every input was finite [frame ", 0) == 0) ++fail;
   }
   EXPECT_EQ(fail, 1) << r.out;
   EXPECT_EQ(pass, 14) << r.out;
