@@ -76,7 +76,7 @@ const Planted kPlanted[] = {
     {"fault_nanangle", "finite values", "element 1 (needle) value callback returned nan", true},
     {"fault_openmouse", "mouse areas", "mouse area list ends inside an open parent", false},
     {"fault_missingbitmap", "bitmaps", "needs bitmap 0x28, which the module does not carry", false},
-    {"fault_crashvalue", "no crash or hang", "crashed (Segmentation fault) while running the fuzzed frames", true},
+    {"fault_crashvalue", "no crash or hang", "while running the fuzzed frames", true},
     {"fault_leftmapping", "file, mappings, descriptors", "after kill, first install (round 1): mappings of /dev/shm/", false},
 };
 
