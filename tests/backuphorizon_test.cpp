@@ -155,6 +155,54 @@ TEST_F(BackupHorizonTest, AReinstalledGaugeShowsTheLightingAtOnce) {
   for (int n : kDayBranch) EXPECT_EQ(e[n]["drawn"], false);
 }
 
+// What the pilot sees, pixel by pixel: the horizon against the aircraft symbol's wing line.
+enum class Shade { sky, ground, white, orange, other };
+
+Shade shade_at(const panelhost::Gauge& gauge, int x, int y) {
+  panelhost::Rgba p = panelhost::rgba_at(panelhost::picture(gauge), x, y);
+  if (p.r > 200 && p.g > 200 && p.b > 200) return Shade::white;
+  if (p.r > 200 && p.g > 90 && p.g < 180 && p.b < 80) return Shade::orange;
+  if (p.b > p.r + 60) return Shade::sky;
+  if (p.r > p.b + 50) return Shade::ground;
+  return Shade::other;
+}
+
+const char* name(Shade s) {
+  static const char* const names[] = {"sky", "ground", "white", "orange", "other"};
+  return names[static_cast<int>(s)];
+}
+
+TEST_F(BackupHorizonTest, HorizonStandsWhereTheAircraftIs) {
+  struct Probe {
+    int x, y;
+    Shade shade;
+  };
+  struct Case {
+    const char* what;
+    double pitch, bank, setting;
+    std::vector<Probe> probes;
+  };
+  // Column 64 lies clear of the ladder and the symbol; the horizon is 1.111111 pixels a degree
+  // from the wing line, which sits on row 79 at setting 0.
+  const Case cases[] = {
+      {"level", 0, 0, 0,
+       {{64, 75, Shade::sky}, {64, 79, Shade::white}, {64, 83, Shade::ground}, {40, 79, Shade::orange},
+        {120, 79, Shade::orange}, {40, 74, Shade::sky}, {40, 84, Shade::ground}}},
+      {"30 degrees left wing down: the horizon rises on the left", 0, 30, 0,
+       {{52, 56, Shade::sky}, {52, 70, Shade::ground}, {107, 89, Shade::sky}, {107, 103, Shade::ground}}},
+      {"30 degrees right wing down: the horizon rises on the right", 0, -30, 0,
+       {{107, 56, Shade::sky}, {107, 70, Shade::ground}, {52, 89, Shade::sky}, {52, 103, Shade::ground}}},
+      {"the symbol raised 7 pixels", 0, 0, 100,
+       {{40, 72, Shade::orange}, {40, 76, Shade::sky}, {40, 79, Shade::white}, {40, 82, Shade::ground}}},
+  };
+  for (const Case& c : cases) {
+    attitude(c.pitch, c.bank, c.setting);
+    run();
+    for (const Probe& p : c.probes)
+      EXPECT_STREQ(name(shade_at(*gauge, p.x, p.y)), name(p.shade)) << c.what << " at " << p.x << "," << p.y;
+  }
+}
+
 TEST_F(BackupHorizonTest, KnobHalvesSendTheirKeyEventsOnly) {
   struct Case {
     int x, y;

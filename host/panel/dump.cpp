@@ -17,13 +17,12 @@ json element_json(const Host& host, const Gauge& g, const Node& node) {
   const zt::ElementHeader* e = node.element;
   json el = {{"index", node.index},
              {"depth", node.depth},
-             {"kind", kind_name(e->kind)},
+             {"kind", kind_name(node)},
              {"resource_id", e->resource_id},
              {"position", {e->position.x, e->position.y}},
              {"image_flags", e->image_flags},
              {"drawn", host.drawn(g, node)}};
-  const ElementKind* kind = element_kind(e->kind);
-  unsigned shows = kind != nullptr ? kind->shows : 0;
+  unsigned shows = node.kind->shows;
   if (shows & kShowsValue) el["value"] = number(node.value);
   if (shows & kShowsAngle) el["angle"] = number(node.angle);
   if (shows & kShowsImage) el["image"] = node.image;

@@ -17,6 +17,16 @@ void Host::register_areas(Gauge& g, zt::MouseArea* areas) {
   }
 }
 
+void Host::register_header_areas(Gauge& g) {
+  if (g.header->mouse_areas == nullptr) return;
+  try {
+    g.regions = layout_areas(g.header->mouse_areas, zt::Point{g.width(), g.height()});
+    g.areas_registered = true;
+  } catch (const std::exception& e) {
+    if (g.error.empty()) g.error = std::string("the mouse areas of its header: ") + e.what();
+  }
+}
+
 bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   if (!g.installed || !g.areas_registered) return false;
   const AreaLayout* child = child_at(g.regions, x, y);

@@ -104,6 +104,10 @@ class Host {
  private:
   friend class CallScope;
   void run_install(Gauge& gauge);
+  // A gauge whose header holds its mouse areas (version 800): laid out after install.
+  void register_header_areas(Gauge& gauge);
+  // A gauge started by its gauge callback (version 800): called once per install, after initialize.
+  void start(Gauge& gauge);
   void check(Gauge& gauge, const char* step);
   void release(Gauge& gauge);
 
@@ -126,6 +130,7 @@ class Host {
 // The kind in which the host keeps a token unless told otherwise.
 VariableKind default_kind(int32_t token);
 
-const char* kind_name(int32_t kind);
+// The name of an element's kind, as the dump gives it.
+const char* kind_name(const Node& node);
 
 }  // namespace panelhost
