@@ -170,6 +170,18 @@ void ZT84_CALL pass_lookup_variable(zt::ModuleVariable* v) {
   state().host_services->lookup_variable(v);
 }
 
+// Callback fields sit at 4-byte boundaries in the packed records: read and written by copying.
+template <typename F>
+F load(const F* field) {
+  F f;
+  std::memcpy(&f, field, sizeof f);
+  return f;
+}
+template <typename F>
+void store(F* field, F f) {
+  std::memcpy(field, &f, sizeof f);
+}
+
 }  // namespace
 
 std::string Watch::attach(Gauge& g) {
@@ -183,26 +195,27 @@ std::string Watch::attach(Gauge& g) {
   for (const Node& node : g.nodes) {
     zt::ElementHeader& e = *node.element;
     for (const MotionSlot& m : motions(version, e)) {
-      if (*m.callback == nullptr) continue;
+      zt::ElementCallback original = load(m.callback);
+      if (original == nullptr) continue;
       if (s.motion_count == kMotionSlots) {
         note = "more callbacks than the validator watches; the rest run unwatched";
         break;
       }
-      s.motions[s.motion_count] = MotionWatch{*m.callback, node.index, kind_label(e.kind), m.name};
-      *m.callback = kMotionStandIns[s.motion_count++];
+      s.motions[s.motion_count] = MotionWatch{original, node.index, kind_label(e.kind), m.name};
+      store(m.callback, kMotionStandIns[s.motion_count++]);
     }
-    if (zt::StringCallback* cb = string_callback(version, e); cb != nullptr && *cb != nullptr) {
+    if (zt::StringCallback* cb = string_callback(version, e); cb != nullptr && load(cb) != nullptr) {
       if (s.text_count == kTextSlots) {
         note = "more string callbacks than the validator watches; the rest run unwatched";
         continue;
       }
       auto& string = reinterpret_cast<zt::StringElement&>(e);
       TextWatch& w = s.texts[s.text_count];
-      w.original = *cb;
+      w.original = load(cb);
       w.element = &string;
       w.index = node.index;
       w.buffer.assign(static_cast<std::size_t>(string.char_count) + 1 + kGuardBytes, '\0');
-      *cb = kTextStandIns[s.text_count++];
+      store(cb, kTextStandIns[s.text_count++]);
     }
   }
   reattach(g);
