@@ -243,9 +243,11 @@ TEST_F(AirspeedTest, IndexKnobStepsTenKnotsWithinTheDial) {
       // The knob looks the index up at the click: no frame runs in between.
       host->set_variable(116, c.index);
       const int x = c.up ? 30 : 10, y = 178;
+      host->mouse(*gauge, x, y, panelhost::kMouseRelease);  // each case starts with the button up
       EXPECT_TRUE(host->mouse(*gauge, x, y, held ? zt::kMouseRepeat : zt::kMousePress));
       json expected = json::array();
-      for (auto [id, value] : c.sent) expected.push_back({id, value});
+      // The dump shows the 32-bit values as signed numbers.
+      for (auto [id, value] : c.sent) expected.push_back({id, static_cast<int32_t>(value)});
       EXPECT_EQ(events(), expected) << c.index << (c.up ? " up" : " down") << (held ? " held" : "");
     }
   }

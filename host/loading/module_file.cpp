@@ -1,12 +1,39 @@
-// Module files: their names, and private copies for modules this process has loaded already.
+// Module files: their names, a check of the file before the dynamic loader maps it, and private
+// copies for modules this process has loaded already.
+
+#include <elf.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "loading/loading.h"
 #include "zt84/platform.h"
 
 namespace panelhost {
+namespace {
+
+// The machine whose shared libraries this host can load.
+#if defined(__x86_64__)
+constexpr uint16_t kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kMachine = EM_AARCH64;
+#else
+#error "the module file check knows no ELF machine for this processor"
+#endif
+
+[[noreturn]] void refuse(const std::string& path, const std::string& why) {
+  throw HostError(path + ": not a gauge module: " + why);
+}
+
+// Whether [offset, offset + size) lies inside a file of file_size bytes.
+bool inside(uint64_t offset, uint64_t size, uint64_t file_size) {
+  return offset <= file_size && size <= file_size - offset;
+}
+
+}  // namespace
 
 std::string module_name(const std::string& path) {
   std::string file = std::filesystem::path(path).filename().string();
@@ -14,10 +41,50 @@ std::string module_name(const std::string& path) {
   return file;
 }
 
-std::string path_to_open(const std::string& path, const std::string& name, std::string& scratch_dir) {
-  std::string open_path = path.find('/') == std::string::npos ? "./" + path : path;
-  void* existing = zt::platform::loaded_library(open_path.c_str());
-  if (existing == nullptr) return open_path;
+void check_module_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+      throw HostError(path + ": " + ec.message());
+    throw HostError(path + ": no such module file");
+  }
+  const uint64_t file_size = std::filesystem::file_size(path, ec);
+  if (ec) throw HostError(path + ": " + ec.message());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostError(path + ": cannot be read");
+
+  Elf64_Ehdr header{};
+  if (file_size < sizeof header || !in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    refuse(path, "it is not a shared library (no ELF header)");
+  if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_machine != kMachine)
+    refuse(path, "it is a library for another kind of machine");
+  if (header.e_type != ET_DYN) refuse(path, "it is not a shared library");
+  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0)
+    refuse(path, "its ELF header lists no usable program headers");
+  const uint64_t table = static_cast<uint64_t>(header.e_phnum) * sizeof(Elf64_Phdr);
+  if (!inside(header.e_phoff, table, file_size))
+    refuse(path, "it is cut short: its program headers end past the end of the " + std::to_string(file_size) + "-byte file");
+
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  in.seekg(static_cast<std::streamoff>(header.e_phoff));
+  if (!in.read(reinterpret_cast<char*>(segments.data()), static_cast<std::streamsize>(table)))
+    refuse(path, "its program headers cannot be read");
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const Elf64_Phdr& s = segments[i];
+    if (s.p_type != PT_LOAD && s.p_type != PT_DYNAMIC) continue;
+    if (!inside(s.p_offset, s.p_filesz, file_size))
+      refuse(path, "it is cut short: its " + std::string(s.p_type == PT_LOAD ? "loadable" : "dynamic") + " segment " +
+                       std::to_string(i) + " ends at byte " + std::to_string(s.p_offset + s.p_filesz) + " of a " +
+                       std::to_string(file_size) + "-byte file");
+    if (s.p_type == PT_LOAD && s.p_filesz > s.p_memsz) refuse(path, "its segment " + std::to_string(i) + " is malformed");
+  }
+}
+
+OpenPath path_to_open(const std::string& path, const std::string& name, std::string& scratch_dir) {
+  OpenPath open{path.find('/') == std::string::npos ? "./" + path : path, false};
+  void* existing = zt::platform::loaded_library(open.path.c_str());
+  if (existing == nullptr) return open;
   zt::platform::free_library(existing);
   if (scratch_dir.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "panelhost-XXXXXX").string();
@@ -29,11 +96,13 @@ std::string path_to_open(const std::string& path, const std::string& name, std::
   std::error_code ec;
   std::filesystem::copy_file(path, copy, ec);
   if (ec) throw HostError(path + ": cannot make a private copy of the module: " + ec.message());
-  return copy;
+  return {copy, true};
 }
 
-void remove_private_copy(const std::string& open_path, const std::string& path, const std::string& scratch_dir) {
-  if (open_path != path && open_path.rfind(scratch_dir, 0) == 0) std::filesystem::remove(open_path);
+void remove_private_copy(const OpenPath& open) {
+  if (!open.private_copy) return;
+  std::error_code ec;
+  std::filesystem::remove(open.path, ec);
 }
 
 }  // namespace panelhost

@@ -102,7 +102,8 @@ nlohmann::json Host::dump() {
     json elements = json::array();
     for (const Node& node : g.nodes) elements.push_back(element_json(*this, g, node));
     json events = json::array();
-    for (auto& [id, value] : g.events) events.push_back({id, value});
+    // A key event carries a 32-bit value; it reads as a signed number (a lever in reverse is negative).
+    for (auto& [id, value] : g.events) events.push_back({id, static_cast<int32_t>(value)});
     g.events.clear();
     gauges.push_back({{"module", g.name},
                       {"title", g.header->title != nullptr ? g.header->title : ""},
