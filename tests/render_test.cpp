@@ -180,8 +180,8 @@ TEST_F(RenderTest, SpriteTurnsCounterClockwiseAndShiftsInsideItsWindow) {
   } cases[] = {
       {0, 0, 140, 150, 160, 150},   // as drawn
       {90, 0, 150, 160, 150, 140},  // a quarter turn counter-clockwise: the left half at the bottom
-      {0, 5, 153, 150, 156, 150},   // shifted 5 right: the edge between the halves at x 155
-      {90, 5, 150, 147, 150, 143},  // shifted, then turned: the edge at y 145
+      {0, 5, 140, 150, 150, 150},   // the window moved 5 right over it: the edge between the halves at x 145
+      {90, 5, 150, 160, 150, 150},  // moved, then turned: the edge at y 155
       {-90, 0, 150, 140, 150, 160},
   };
   for (const Case& c : cases) {

@@ -428,6 +428,11 @@ void navigation_source_icons(art::Artwork& art) {
   }
 }
 
+// The masks of the marks and scales: wholly window, so they are not cut to the sphere's circle.
+void whole_window(art::Artwork& art, uint32_t id) {
+  art::fill_all(art.bitmap(id, ad::kWindowSize, ad::kWindowSize), art::kWindow);
+}
+
 }  // namespace
 
 ZT84_ARTWORK(attitudedisplay) {
@@ -436,15 +441,15 @@ ZT84_ARTWORK(attitudedisplay) {
   sphere(art);
   sphere_mask(art);
   selected_heading_mark(art);
-  window(art, 4023);
+  whole_window(art, 4023);
   course_mark(art);
-  window(art, 4038);
+  whole_window(art, 4038);
   heading_scale(art);
-  window(art, 4043);
+  whole_window(art, 4043);
   command_wedge(art);
-  window(art, 4053);
+  whole_window(art, 4053);
   runway(art);
-  window(art, 4063);
+  whole_window(art, 4063);
   radio_altitude_labels(art);
   glide_slope_scale(art);
   decision_height_labels(art);

@@ -3,17 +3,16 @@
 // Geometry that the attitude display's callbacks and its artwork share. The artwork places every
 // mark where the motions computed by the callbacks carry it; the constants below are the link.
 //
-// How the panel host moves a sprite: the texture is drawn centred on the element's offset,
-// shifted by x value * scale_x and y value * scale_y pixels (right and down for positive
-// products), then turned counter-clockwise by angle value * scale_angle degrees about the offset,
-// and seen through the window of its mask. kShiftSense records that sense: +1 when the texture
-// moves with the product, -1 if a host moved it the other way (the texture point at
-// centre + shift would then sit under the offset). Only the heading scale's reading direction and
-// the runway's place in its texture depend on it.
+// How the panel host moves a sprite: the window moves over the texture by x value * scale_x and
+// y value * scale_y pixels, so the texture point at its centre + (x * scale_x, y * scale_y) is
+// drawn at the element's offset; the texture is then turned counter-clockwise by angle value *
+// scale_angle degrees about the offset and seen through the window of its mask. kShiftSense
+// records that sense: -1, the texture moving against the product. With the simulator's tokens
+// (pitch positive nose down) the horizon then rises as the nose goes down.
 
 namespace attitudedisplay {
 
-inline constexpr int kShiftSense = +1;
+inline constexpr int kShiftSense = -1;
 
 // The face and the sphere window.
 inline constexpr int kFaceSize = 300;
@@ -26,15 +25,15 @@ inline constexpr double kWindowBottom = 98;   // ...cut flat this far below the 
 // Attitude sphere: 4 pixels per degree of pitch (the sphere's y scale).
 inline constexpr double kPixelsPerPitchDegree = 4.0;
 
-// Heading scale: one pixel per degree, E (090) at the texture centre. The heading-scale callback
-// shifts the texture by (heading - 90), so heading h lies kShiftSense * (90 - h) pixels right of
-// the texture centre and the current heading comes under the face centre.
+// Heading scale: one pixel per degree, E (090) at the texture centre, labels increasing to the
+// right. The heading-scale callback moves the window by (heading - 90), so heading h lies
+// h - 90 pixels right of the texture centre and the current heading comes under the face centre.
 constexpr double heading_scale_x(double heading) { return kShiftSense * (90.0 - heading); }
 
 // Runway symbol: the runway-y callback gives r + 4 * pitch with r running from 0 on the ground to
-// -127 at 2500 ft. The runway is drawn just below the aircraft symbol, where it stands on the
-// ground (r = 0); with the host's sense of shifting it then stays inside the window up to
-// 2500 ft.
+// -127 at 2500 ft. The runway is drawn below the texture centre, just below the aircraft symbol
+// where it stands on the ground (r = 0); higher up the window moves up over the texture, so the
+// runway sits lower on the face and rises to the aircraft symbol as the radio altitude falls.
 inline constexpr double kRunwayFarEdge = 34;   // pixels below the texture centre
 inline constexpr double kRunwayNearEdge = 64;
 

@@ -208,8 +208,9 @@ class Painter {
     draw_markings(*w, e);
   }
 
-  // The texture centred on `offset`, shifted by (x * scale_x, y * scale_y), turned counter-clockwise
-  // by angle * scale_angle about `offset`, seen through the mask window at `position`.
+  // The texture centred on `offset`, its window moved over it by (x * scale_x, y * scale_y) (the
+  // texture point at its centre + that shift is drawn at `offset`), turned counter-clockwise by
+  // angle * scale_angle about `offset`, seen through the mask window at `position`.
   void draw_sprite(const Node& node) {
     const zt::ElementHeader* e = node.element;
     const Image* image = bitmap(node, 0, image_id(node, 0));
@@ -232,9 +233,9 @@ class Painter {
     cos_sin(std::isfinite(turn) ? turn : 0.0, c, s);
     const double ocx = e->offset.x + 0.5, ocy = e->offset.y + 0.5;
     const double tcx = image->width / 2 + 0.5, tcy = image->height / 2 + 0.5;
-    // picture = Rccw(turn) (texture - centre + shift) + offset, so
-    // texture = Rccw(-turn) (picture - offset) - shift + centre, with Rccw(-a) = [[c, -s], [s, c]].
-    Affine m{c, -s, -c * ocx + s * ocy - shift_x + tcx, s, c, -s * ocx - c * ocy - shift_y + tcy};
+    // picture = Rccw(turn) (texture - centre - shift) + offset, so
+    // texture = Rccw(-turn) (picture - offset) + shift + centre, with Rccw(-a) = [[c, -s], [s, c]].
+    Affine m{c, -s, -c * ocx + s * ocy + shift_x + tcx, s, c, -s * ocx - c * ocy + shift_y + tcy};
     raster::draw_affine(target_, d_.texture(*image, keyed(node)), m, target_.bounds(), w, e->position.x, e->position.y);
     draw_markings(*w, e);
   }

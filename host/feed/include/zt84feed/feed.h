@@ -1,0 +1,118 @@
+// The FlightGear feed: the properties FlightGear publishes over its generic protocol
+// (share/flightgear/Protocol/zt84-panel-out.xml), a strict parser of its datagram lines, a UDP
+// receiver, a staleness clock, and the encoder of the answers the panel sends back
+// (zt84-panel-in.xml).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt84feed {
+
+// Where a property's value goes: a token the modules read, or a shared-block field the engine
+// stand-in otherwise fills.
+struct Target {
+  int token = 0;               // 0: not a token
+  const char* field = nullptr;  // shared-block field name, or nullptr
+};
+
+// One published property: its FlightGear path, where it goes, and the conversion from
+// FlightGear's unit and sign to the panel's, written once here. A value outside [lo, hi]
+// (FlightGear's unit) makes the line out of range. `convert` may return NaN for "leave the
+// target as it is" (the to/from and marker flags share a token).
+struct Property {
+  const char* path;
+  const char* type;  // "float" or "bool", as in the protocol file
+  Target target;
+  double lo, hi;
+  double (*convert)(double);
+  const char* unit;  // the panel's unit, for documentation
+};
+
+std::span<const Property> properties();    // the output protocol's chunks, in order
+constexpr char kSeparator = '|';           // between fields; a line ends with '\n'
+constexpr std::size_t kMaxLine = 1024;     // a longer datagram is dropped
+
+// The last good value of every property (in FlightGear's unit) and the panel values made from
+// them.
+class FeedState {
+ public:
+  FeedState();
+  // Parses one datagram. Returns true when it was taken; a short, long, garbled or out-of-range
+  // line is counted and dropped as a whole; an empty field keeps its last value.
+  bool accept(std::string_view datagram);
+  std::size_t accepted() const { return accepted_; }
+  std::size_t dropped() const { return dropped_; }
+  // The panel value of a token / block field, if the feed has published it.
+  std::optional<double> token(int token) const;
+  std::optional<double> field(std::string_view name) const;
+  std::optional<double> raw(std::string_view path) const;
+
+ private:
+  std::vector<std::optional<double>> raw_;
+  std::size_t accepted_ = 0, dropped_ = 0;
+};
+
+// Says when the feed went stale (no datagram for `timeout`) and when it recovered.
+class StaleClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+  enum class Change { none, went_stale, recovered };
+  explicit StaleClock(Clock::duration timeout = std::chrono::seconds(1)) : timeout_(timeout) {}
+  void datagram(Clock::time_point now) { last_ = now; }
+  Change tick(Clock::time_point now);  // call every frame
+  bool stale() const { return stale_; }
+
+ private:
+  Clock::duration timeout_;
+  std::optional<Clock::time_point> last_;
+  bool stale_ = true;  // stale until the first datagram
+};
+
+// A UDP socket bound to an address (loopback by default) that hands datagrams to a FeedState.
+class Receiver {
+ public:
+  // Throws std::runtime_error with a clear message when the address or port is bad.
+  explicit Receiver(uint16_t port, const std::string& address = "127.0.0.1");
+  ~Receiver();
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+  uint16_t port() const { return port_; }
+  // Takes the datagrams waiting, at most 256 (waits at most `wait` for the first); returns how
+  // many arrived.
+  std::size_t poll(FeedState& state, StaleClock& clock, std::chrono::milliseconds wait = {});
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// The input protocol: the settings the panel changes in the simulator. Every answer carries all
+// of them (FlightGear's generic input reads whole lines), so the encoder keeps their current
+// values, taken from the feed and changed by the panel's key events.
+class ReplyEncoder {
+ public:
+  static std::span<const char* const> paths();  // the input protocol's chunks, in order
+  void follow(const FeedState& feed);            // take the simulator's current settings
+  // Applies a key event; returns the datagram to send, or nothing for an event that does not
+  // change a simulator setting.
+  std::optional<std::string> key_event(uint32_t id, int32_t value);
+  std::string encode() const;
+
+ private:
+  // heading bug, selected altitude, selected vertical speed, altimeter inHg, course, flaps,
+  // throttle, condition, battery
+  std::array<double, 9> v_{0, 0, 0, 29.92, 0, 0, 0, 0, 0};
+};
+
+// Sends one datagram to HOST:PORT (loopback in the tests).
+void send_datagram(const std::string& host, uint16_t port, std::string_view data);
+
+}  // namespace zt84feed

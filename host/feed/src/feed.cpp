@@ -1,0 +1,298 @@
+// The FlightGear feed. Each property's unit and sign conversion is written once, in the table.
+
+#include "zt84feed/feed.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+namespace zt84feed {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kMillibarsPerInHg = 33.8639;
+
+double same(double v) { return v; }
+double negate(double v) { return -v; }
+double wrap360(double v) {
+  double d = std::fmod(v, 360.0);
+  return d < 0 ? d + 360.0 : d;
+}
+double needle(double norm) { return norm * 127.0; }
+double rankine(double fahrenheit) { return fahrenheit + 459.67; }
+double lever(double norm) { return norm * 16383.0; }
+
+const Property kProperties[] = {
+    {"/orientation/pitch-deg", "float", {78}, -90, 90, negate, "degrees, positive nose down"},
+    {"/orientation/roll-deg", "float", {80}, -180, 180, negate, "degrees, positive left wing down"},
+    {"/orientation/heading-magnetic-deg", "float", {81}, -360, 720, wrap360, "degrees 0..360"},
+    {"/orientation/alpha-deg", "float", {789}, -90, 90, [](double d) { return d * std::numbers::pi / 180.0; }, "radians"},
+    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "float", {61}, -50, 1000, same, "knots"},
+    {"/instrumentation/altimeter/indicated-altitude-ft", "float", {74}, -2000, 100000, same, "feet"},
+    {"/instrumentation/altimeter/setting-inhg", "float", {75}, 25, 35, [](double h) { return h * kMillibarsPerInHg; },
+     "millibars"},
+    {"/velocities/vertical-speed-fps", "float", {65}, -2000, 2000, [](double f) { return f * kMetresPerFoot * 256.0; },
+     "1/256 metre per second, positive up"},
+    {"/position/altitude-agl-ft", "float", {614}, -1000, 100000,
+     [](double f) { return std::max(0.0, f) * kMetresPerFoot; }, "metres above the ground"},
+    {"/instrumentation/nav[0]/in-range", "bool", {49}, 0, 1, same, "1 while a station is received"},
+    {"/instrumentation/nav[0]/heading-needle-deflection-norm", "float", {40}, -1, 1, needle,
+     "-127..127, positive: the course lies to the right"},
+    {"/instrumentation/nav[0]/gs-in-range", "bool", {44}, 0, 1, same, "1 while the glide slope is received"},
+    // FlightGear's needle points up when the aircraft is below the path.
+    {"/instrumentation/nav[0]/gs-needle-deflection-norm", "float", {41}, -1, 1, [](double n) { return -n * 127.0; },
+     "-127..127, positive: the aircraft is above the path"},
+    {"/instrumentation/nav[0]/to-flag", "bool", {43}, 0, 1, [](double b) { return b != 0 ? 1.0 : 0.0; },
+     "0 none, 1 to, 2 from"},
+    {"/instrumentation/nav[0]/from-flag", "bool", {43}, 0, 1, [](double b) { return b != 0 ? 2.0 : kNaN; },
+     "0 none, 1 to, 2 from"},
+    {"/instrumentation/nav[0]/radials/selected-deg", "float", {45}, -360, 720, wrap360, "degrees"},
+    {"/instrumentation/nav[1]/in-range", "bool", {58}, 0, 1, same, "1 while a station is received"},
+    {"/instrumentation/dme/indicated-distance-nm", "float", {31}, 0, 500, same, "nautical miles"},
+    {"/instrumentation/dme/indicated-ground-speed-kt", "float", {32}, 0, 2000, same, "knots"},
+    {"/instrumentation/adf/in-range", "bool", {20}, 0, 1, same, "1 while a station is received"},
+    {"/instrumentation/adf/indicated-bearing-deg", "float", {39}, -360, 720, wrap360,
+     "degrees clockwise from the nose"},
+    {"/instrumentation/marker-beacon/outer", "bool", {354}, 0, 1, [](double b) { return b != 0 ? 1.0 : 0.0; },
+     "0 none, 1 outer, 2 middle, 3 inner"},
+    {"/instrumentation/marker-beacon/middle", "bool", {354}, 0, 1, [](double b) { return b != 0 ? 2.0 : kNaN; },
+     "0 none, 1 outer, 2 middle, 3 inner"},
+    {"/instrumentation/marker-beacon/inner", "bool", {354}, 0, 1, [](double b) { return b != 0 ? 3.0 : kNaN; },
+     "0 none, 1 outer, 2 middle, 3 inner"},
+    {"/autopilot/settings/heading-bug-deg", "float", {855}, -360, 720, wrap360, "degrees"},
+    {"/autopilot/settings/target-altitude-ft", "float", {109}, -2000, 60000, same, "feet"},
+    {"/autopilot/settings/vertical-speed-fpm", "float", {120}, -10000, 10000, same, "feet per minute"},
+    {"/engines/engine[0]/n1", "float", {626}, 0, 150, same, "percent"},
+    {"/engines/engine[0]/itt-degf", "float", {631}, -100, 3000, rankine, "degrees Rankine"},
+    {"/engines/engine[0]/oil-temperature-degf", "float", {416}, -100, 500, rankine, "degrees Rankine"},
+    {"/engines/engine[0]/oil-pressure-psi", "float", {418}, 0, 500, [](double p) { return p * 144.0; },
+     "pounds per square foot"},
+    {"/controls/engines/engine[0]/throttle", "float", {128}, -1, 1, lever, "-16383..16383"},
+    {"/controls/engines/engine[0]/condition", "float", {129}, 0, 1, lever, "0..16383"},
+    {"/controls/flight/flaps", "float", {328}, 0, 1, lever, "0..16383"},
+    {"/surface-positions/flap-pos-norm", "float", {330}, 0, 1, lever, "0..16383"},
+    {"/controls/electric/battery-switch", "bool", {364}, 0, 1, same, "1 on"},
+    {"/controls/lighting/panel-norm", "float", {10}, 0, 1, [](double n) { return n > 0 ? 1.0 : 0.0; },
+     "1 while the panel lights are on"},
+    {"/consumables/fuel/tank[0]/level-norm", "float", {0, "fuel_left_pct"}, 0, 1, [](double n) { return n * 100.0; },
+     "percent"},
+    {"/consumables/fuel/tank[1]/level-norm", "float", {0, "fuel_right_pct"}, 0, 1, [](double n) { return n * 100.0; },
+     "percent"},
+};
+constexpr std::size_t kCount = std::size(kProperties);
+
+// One field: empty (keeps the last value), a number, or garbage.
+enum class Parse { empty, value, bad };
+Parse parse_field(std::string_view f, double& out) {
+  while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
+  while (!f.empty() && (f.back() == ' ' || f.back() == '\t' || f.back() == '\r')) f.remove_suffix(1);
+  if (f.empty()) return Parse::empty;
+  if (f.front() == '+') f.remove_prefix(1);
+  auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), out);
+  if (ec != std::errc() || end != f.data() + f.size() || !std::isfinite(out)) return Parse::bad;
+  return Parse::value;
+}
+
+std::optional<std::size_t> index_of(std::string_view path) {
+  for (std::size_t i = 0; i < kCount; ++i)
+    if (path == kProperties[i].path) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const Property> properties() { return kProperties; }
+
+FeedState::FeedState() : raw_(kCount) {}
+
+bool FeedState::accept(std::string_view d) {
+  std::array<std::optional<double>, kCount> next{};
+  bool ok = d.size() <= kMaxLine && !d.empty() && d.back() == '\n';
+  if (ok) d.remove_suffix(1);
+  std::size_t i = 0;
+  while (ok) {
+    auto sep = d.find(kSeparator);
+    std::string_view f = d.substr(0, sep);
+    if (i >= kCount) { ok = false; break; }  // long line
+    double v = 0;
+    switch (parse_field(f, v)) {
+      case Parse::empty: break;
+      case Parse::bad: ok = false; break;
+      case Parse::value:
+        if (v < kProperties[i].lo || v > kProperties[i].hi) ok = false;
+        else next[i] = v;
+    }
+    ++i;
+    if (sep == std::string_view::npos) break;
+    d.remove_prefix(sep + 1);
+  }
+  if (ok && i != kCount) ok = false;  // short line
+  if (!ok) { ++dropped_; return false; }
+  for (std::size_t k = 0; k < kCount; ++k)
+    if (next[k]) raw_[k] = next[k];
+  ++accepted_;
+  return true;
+}
+
+std::optional<double> FeedState::raw(std::string_view path) const {
+  auto i = index_of(path);
+  return i ? raw_[*i] : std::nullopt;
+}
+
+// Later chunks feeding the same target win unless they leave it (NaN): the from flag over the to
+// flag, the inner marker over the middle over the outer.
+std::optional<double> FeedState::token(int token) const {
+  std::optional<double> out;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (kProperties[i].target.token != token || !raw_[i]) continue;
+    double v = kProperties[i].convert(*raw_[i]);
+    if (!std::isnan(v)) out = v;
+  }
+  return out;
+}
+
+std::optional<double> FeedState::field(std::string_view name) const {
+  for (std::size_t i = 0; i < kCount; ++i)
+    if (kProperties[i].target.field && name == kProperties[i].target.field && raw_[i])
+      return kProperties[i].convert(*raw_[i]);
+  return std::nullopt;
+}
+
+StaleClock::Change StaleClock::tick(Clock::time_point now) {
+  bool stale = !last_ || now - *last_ > timeout_;
+  if (stale == stale_) return Change::none;
+  stale_ = stale;
+  return stale ? Change::went_stale : Change::recovered;
+}
+
+namespace {
+sockaddr_in address_of(const std::string& host, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1)
+    throw std::runtime_error("feed: \"" + host + "\" is not an IPv4 address");
+  return a;
+}
+}  // namespace
+
+Receiver::Receiver(uint16_t port, const std::string& address) {
+  sockaddr_in a = address_of(address, port);
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) throw std::runtime_error(std::string("feed: cannot open a socket: ") + std::strerror(errno));
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    std::string why = std::strerror(errno);
+    ::close(fd_);
+    throw std::runtime_error("feed: cannot listen on " + address + ":" + std::to_string(port) + ": " + why);
+  }
+  socklen_t len = sizeof a;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+}
+
+Receiver::~Receiver() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t Receiver::poll(FeedState& state, StaleClock& clock, std::chrono::milliseconds wait) {
+  std::size_t n = 0;
+  // One byte more than the longest line: a longer datagram arrives truncated and is dropped.
+  char buf[kMaxLine + 1];
+  pollfd p{fd_, POLLIN, 0};
+  int timeout = static_cast<int>(wait.count());
+  // At most a bounded number per call, so a flood cannot hold the frame.
+  constexpr std::size_t kMaxPerPoll = 256;
+  while (n < kMaxPerPoll && ::poll(&p, 1, timeout) > 0) {
+    ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (got < 0) break;
+    ++n;
+    clock.datagram(StaleClock::Clock::now());
+    state.accept(std::string_view(buf, static_cast<std::size_t>(got)));
+    timeout = 0;
+  }
+  return n;
+}
+
+namespace {
+const char* const kInputPaths[] = {
+    "/autopilot/settings/heading-bug-deg",      "/autopilot/settings/target-altitude-ft",
+    "/autopilot/settings/vertical-speed-fpm",   "/instrumentation/altimeter/setting-inhg",
+    "/instrumentation/nav[0]/radials/selected-deg", "/controls/flight/flaps",
+    "/controls/engines/engine[0]/throttle",     "/controls/engines/engine[0]/condition",
+    "/controls/electric/battery-switch",
+};
+enum Slot { heading, altitude, vs, baro, course, flaps, throttle, condition, battery };
+constexpr double kFlapNotches[] = {0, 6144.0 / 16383, 12288.0 / 16383, 16384.0 / 16383};
+}  // namespace
+
+std::span<const char* const> ReplyEncoder::paths() { return kInputPaths; }
+
+void ReplyEncoder::follow(const FeedState& feed) {
+  for (std::size_t i = 0; i < v_.size(); ++i)
+    if (auto r = feed.raw(kInputPaths[i])) v_[i] = *r;
+}
+
+std::optional<std::string> ReplyEncoder::key_event(uint32_t id, int32_t value) {
+  auto notch = [&](int step) {
+    int n = 0;
+    for (int i = 0; i < 4; ++i)
+      if (v_[flaps] >= kFlapNotches[i] - 1e-4) n = i;
+    v_[flaps] = std::min(1.0, kFlapNotches[std::clamp(n + step, 0, 3)]);
+  };
+  switch (id) {
+    case 65892: v_[altitude] = std::clamp(v_[altitude] + 100, 0.0, 50000.0); break;   // ALT_SEL_INC
+    case 65893: v_[altitude] = std::clamp(v_[altitude] - 100, 0.0, 50000.0); break;   // ALT_SEL_DEC
+    case 65894: v_[vs] = std::clamp(v_[vs] + 100, -9900.0, 9900.0); break;            // VS_SEL_INC
+    case 65895: v_[vs] = std::clamp(v_[vs] - 100, -9900.0, 9900.0); break;            // VS_SEL_DEC
+    case 65883: v_[baro] = std::min(1050.0, v_[baro] * kMillibarsPerInHg + 1) / kMillibarsPerInHg; break;  // BARO_INC
+    case 65884: v_[baro] = std::max(940.0, v_[baro] * kMillibarsPerInHg - 1) / kMillibarsPerInHg; break;   // BARO_DEC
+    case 65662: v_[course] = wrap360(v_[course] - 1); break;                          // COURSE_DEC
+    case 65663: v_[course] = wrap360(v_[course] + 1); break;                          // COURSE_INC
+    case 65759: notch(-1); break;                                                     // FLAPS_UP_NOTCH
+    case 65758: notch(+1); break;                                                     // FLAPS_DOWN_NOTCH
+    case 65698: v_[flaps] = std::clamp(value / 16384.0, 0.0, 1.0); break;             // FLAPS_SET
+    case 65820: v_[throttle] = std::clamp(value / 16383.0, -2529.0 / 16383, 1.0); break;  // POWER_LEVER_SET
+    case 65923: v_[condition] = std::clamp(value / 16383.0, 0.0, 1.0); break;         // CONDITION_LEVER_SET
+    case 66241: v_[battery] = v_[battery] != 0 ? 0 : 1; break;                        // BATTERY_TOGGLE
+    default: return std::nullopt;
+  }
+  return encode();
+}
+
+std::string ReplyEncoder::encode() const {
+  // Formats as in the input protocol: %.3f for floats, %d for the battery switch.
+  std::string out;
+  char buf[48];
+  for (std::size_t i = 0; i < v_.size(); ++i) {
+    if (i) out += kSeparator;
+    if (i == battery) std::snprintf(buf, sizeof buf, "%d", v_[i] != 0 ? 1 : 0);
+    else std::snprintf(buf, sizeof buf, "%.3f", v_[i]);
+    out += buf;
+  }
+  out += '\n';
+  return out;
+}
+
+void send_datagram(const std::string& host, uint16_t port, std::string_view data) {
+  sockaddr_in a = address_of(host, port);
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error(std::string("feed: cannot open a socket: ") + std::strerror(errno));
+  ssize_t sent = ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int err = errno;
+  ::close(fd);
+  if (sent != static_cast<ssize_t>(data.size()))
+    throw std::runtime_error(std::string("feed: cannot send to ") + host + ": " + std::strerror(err));
+}
+
+}  // namespace zt84feed

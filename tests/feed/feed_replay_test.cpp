@@ -1,0 +1,274 @@
+// The FlightGear feed, driven as FlightGear drives it: datagrams in the output protocol's format
+// sent over loopback to the receiver.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <thread>
+
+#include "zt84feed/feed.h"
+
+using namespace zt84feed;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A line with every field empty except the given ones, as FlightGear would format it.
+std::string line(const std::map<std::string, std::string>& values) {
+  std::string out;
+  auto props = properties();
+  for (std::size_t i = 0; i < props.size(); ++i) {
+    if (i) out += kSeparator;
+    if (auto it = values.find(props[i].path); it != values.end()) out += it->second;
+  }
+  return out + "\n";
+}
+
+// A full line with plausible values for every property.
+std::map<std::string, std::string> cruise() {
+  std::map<std::string, std::string> v;
+  for (const auto& p : properties()) v[p.path] = std::string(p.type) == "bool" ? "0" : "0.000000";
+  v["/instrumentation/altimeter/setting-inhg"] = "29.920000";
+  return v;
+}
+
+struct Loopback : ::testing::Test {
+  Receiver rx{0};  // any free port on 127.0.0.1
+  FeedState feed;
+  StaleClock clock;
+  void send(const std::string& d) { send_datagram("127.0.0.1", rx.port(), d); }
+  // Waits until `n` datagrams have arrived.
+  void receive(std::size_t n) {
+    std::size_t got = 0;
+    for (int tries = 0; got < n && tries < 200; ++tries) got += rx.poll(feed, clock, 10ms);
+    ASSERT_EQ(got, n);
+  }
+};
+
+struct Case {
+  const char* path;
+  const char* text;
+  int token;
+  double expected;
+};
+
+TEST_F(Loopback, PropertiesArriveOnTheirTokensWithUnitsAndSigns) {
+  const Case cases[] = {
+      {"/orientation/pitch-deg", "5.000000", 78, -5.0},             // nose up -> negative
+      {"/orientation/roll-deg", "-20.000000", 80, 20.0},           // left wing down -> positive
+      {"/orientation/heading-magnetic-deg", "-10.000000", 81, 350.0},
+      {"/orientation/alpha-deg", "180", 789, std::numbers::pi},  // out of range, see below
+      {"/instrumentation/airspeed-indicator/indicated-speed-kt", "142.500000", 61, 142.5},
+      {"/instrumentation/altimeter/indicated-altitude-ft", "8500.000000", 74, 8500.0},
+      {"/instrumentation/altimeter/setting-inhg", "29.920000", 75, 29.92 * 33.8639},
+      {"/velocities/vertical-speed-fps", "10.000000", 65, 10 * 0.3048 * 256},
+      {"/position/altitude-agl-ft", "1000.000000", 614, 304.8},
+      {"/instrumentation/nav[0]/heading-needle-deflection-norm", "0.500000", 40, 63.5},
+      {"/instrumentation/nav[0]/gs-needle-deflection-norm", "0.500000", 41, -63.5},  // needle up: below path
+      {"/instrumentation/nav[0]/radials/selected-deg", "270.000000", 45, 270.0},
+      {"/instrumentation/dme/indicated-distance-nm", "12.300000", 31, 12.3},
+      {"/instrumentation/adf/indicated-bearing-deg", "370.000000", 39, 10.0},
+      {"/autopilot/settings/heading-bug-deg", "90.000000", 855, 90.0},
+      {"/autopilot/settings/vertical-speed-fpm", "-500.000000", 120, -500.0},
+      {"/engines/engine[0]/n1", "96.000000", 626, 96.0},
+      {"/engines/engine[0]/itt-degf", "1200.000000", 631, 1659.67},
+      {"/engines/engine[0]/oil-temperature-degf", "32.000000", 416, 491.67},
+      {"/engines/engine[0]/oil-pressure-psi", "100.000000", 418, 14400.0},
+      {"/controls/engines/engine[0]/throttle", "0.500000", 128, 8191.5},
+      {"/controls/flight/flaps", "1.000000", 328, 16383.0},
+      {"/controls/electric/battery-switch", "1", 364, 1.0},
+      {"/controls/lighting/panel-norm", "0.300000", 10, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto v = cruise();
+    v[c.path] = c.text;
+    send(line(v));
+    receive(1);
+    if (std::string(c.path) == "/orientation/alpha-deg") {  // 180 degrees is out of range
+      EXPECT_EQ(feed.dropped(), 1u);
+      EXPECT_DOUBLE_EQ(*feed.token(789), 0.0);
+      continue;
+    }
+    ASSERT_TRUE(feed.token(c.token));
+    EXPECT_NEAR(*feed.token(c.token), c.expected, 1e-6);
+  }
+  auto v = cruise();
+  v["/orientation/alpha-deg"] = "-5.0";
+  v["/consumables/fuel/tank[1]/level-norm"] = "0.25";
+  send(line(v));
+  receive(1);
+  EXPECT_NEAR(*feed.token(789), -5.0 * std::numbers::pi / 180.0, 1e-12);
+  EXPECT_DOUBLE_EQ(*feed.field("fuel_right_pct"), 25.0);
+}
+
+TEST_F(Loopback, FlagsSharingATokenCombine) {
+  struct Flags { const char *to, *from, *outer, *middle, *inner; double to_from, marker; };
+  const Flags cases[] = {
+      {"0", "0", "0", "0", "0", 0, 0}, {"1", "0", "1", "0", "0", 1, 1},
+      {"0", "1", "0", "1", "0", 2, 2}, {"0", "0", "0", "0", "1", 0, 3},
+  };
+  for (const auto& c : cases) {
+    auto v = cruise();
+    v["/instrumentation/nav[0]/to-flag"] = c.to;
+    v["/instrumentation/nav[0]/from-flag"] = c.from;
+    v["/instrumentation/marker-beacon/outer"] = c.outer;
+    v["/instrumentation/marker-beacon/middle"] = c.middle;
+    v["/instrumentation/marker-beacon/inner"] = c.inner;
+    send(line(v));
+    receive(1);
+    EXPECT_EQ(*feed.token(43), c.to_from);
+    EXPECT_EQ(*feed.token(354), c.marker);
+  }
+}
+
+TEST_F(Loopback, GarbageIsCountedAndDroppedAndKeepsTheLastValues) {
+  auto good = cruise();
+  good["/instrumentation/airspeed-indicator/indicated-speed-kt"] = "120.0";
+  send(line(good));
+  receive(1);
+  std::string full = line(good);
+  auto bad_speed = [&](const char* text) {
+    auto v = good;
+    v["/instrumentation/airspeed-indicator/indicated-speed-kt"] = text;
+    return line(v);
+  };
+  const std::string garbage[] = {
+      "",                                           // empty datagram
+      full.substr(0, full.size() - 1),              // no line end
+      full.substr(0, full.size() / 2) + "\n",       // short
+      full.substr(0, full.size() - 1) + "|1\n",     // one field too many
+      std::string(3000, '7') + "\n",                // longer than any line
+      bad_speed("12x"), bad_speed("nan"), bad_speed("inf"), bad_speed("1e999"),
+      bad_speed("5000"),                            // out of range
+      bad_speed("-"), bad_speed("0x10"), bad_speed("/etc/passwd"),
+      std::string("\0\xff\x01|", 4),
+  };
+  for (const auto& g : garbage) send(g);
+  receive(std::size(garbage));
+  EXPECT_EQ(feed.dropped(), std::size(garbage));
+  EXPECT_EQ(feed.accepted(), 1u);
+  EXPECT_DOUBLE_EQ(*feed.token(61), 120.0);
+
+  // An empty field keeps its last value; the others of the line are taken.
+  auto partial = good;
+  partial["/instrumentation/airspeed-indicator/indicated-speed-kt"] = "";
+  partial["/orientation/pitch-deg"] = "-3.5";
+  send(line(partial));
+  receive(1);
+  EXPECT_EQ(feed.accepted(), 2u);
+  EXPECT_DOUBLE_EQ(*feed.token(61), 120.0);
+  EXPECT_DOUBLE_EQ(*feed.token(78), 3.5);
+}
+
+TEST_F(Loopback, AGapRaisesStaleAndItsReturnClearsIt) {
+  StaleClock clk(200ms);
+  auto t0 = StaleClock::Clock::now();
+  EXPECT_TRUE(clk.stale());  // nothing has arrived yet
+  EXPECT_EQ(clk.tick(t0), StaleClock::Change::none);
+  send(line(cruise()));
+  std::size_t got = 0;
+  for (int i = 0; got == 0 && i < 100; ++i) got = rx.poll(feed, clk, 10ms);
+  ASSERT_EQ(got, 1u);
+  auto now = StaleClock::Clock::now();
+  EXPECT_EQ(clk.tick(now), StaleClock::Change::recovered);
+  EXPECT_EQ(clk.tick(now + 150ms), StaleClock::Change::none);
+  EXPECT_EQ(clk.tick(now + 250ms), StaleClock::Change::went_stale);
+  EXPECT_TRUE(clk.stale());
+  EXPECT_EQ(clk.tick(now + 300ms), StaleClock::Change::none);
+  clk.datagram(now + 400ms);
+  EXPECT_EQ(clk.tick(now + 400ms), StaleClock::Change::recovered);
+  EXPECT_FALSE(clk.stale());
+  // A garbled datagram still says the simulator is there; it is dropped all the same.
+  StaleClock one_second;
+  EXPECT_EQ(one_second.tick(now), StaleClock::Change::none);
+  send("garbage\n");
+  got = 0;
+  for (int i = 0; got == 0 && i < 100; ++i) got = rx.poll(feed, one_second, 10ms);
+  EXPECT_EQ(one_second.tick(StaleClock::Clock::now()), StaleClock::Change::recovered);
+  EXPECT_EQ(one_second.tick(StaleClock::Clock::now() + 1100ms), StaleClock::Change::went_stale);
+}
+
+TEST_F(Loopback, KeyEventsProduceTheInputProtocolsDatagram) {
+  auto v = cruise();
+  v["/autopilot/settings/heading-bug-deg"] = "359.5";
+  v["/autopilot/settings/target-altitude-ft"] = "49950";
+  v["/autopilot/settings/vertical-speed-fpm"] = "-500";
+  v["/instrumentation/nav[0]/radials/selected-deg"] = "0";
+  v["/controls/flight/flaps"] = "0.375";
+  v["/controls/electric/battery-switch"] = "1";
+  send(line(v));
+  receive(1);
+  ReplyEncoder enc;
+  enc.follow(feed);
+  struct Key { uint32_t id; int32_t value; const char* reply; };
+  const Key keys[] = {
+      {65892, 0, "359.500|50000.000|-500.000|29.920|0.000|0.375|0.000|0.000|1\n"},   // ALT_SEL_INC, capped
+      {65892, 0, "359.500|50000.000|-500.000|29.920|0.000|0.375|0.000|0.000|1\n"},
+      {65895, 0, "359.500|50000.000|-600.000|29.920|0.000|0.375|0.000|0.000|1\n"},   // VS_SEL_DEC
+      {65662, 0, "359.500|50000.000|-600.000|29.920|359.000|0.375|0.000|0.000|1\n"}, // COURSE_DEC wraps
+      {65758, 0, "359.500|50000.000|-600.000|29.920|359.000|0.750|0.000|0.000|1\n"}, // FLAPS_DOWN_NOTCH
+      {65883, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.000|0.000|1\n"}, // BARO_INC (+1 mb)
+      {65820, 8192, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|1\n"}, // POWER_LEVER_SET
+      {66241, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"}, // BATTERY_TOGGLE
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.id);
+    auto reply = enc.key_event(k.id, k.value);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, k.reply);
+  }
+  EXPECT_FALSE(enc.key_event(66477, 1));  // the marker test button changes nothing in the simulator
+  EXPECT_EQ(ReplyEncoder::paths().size(), 9u);
+}
+
+// The protocol files FlightGear loads list the same properties, in the same order and with the
+// same types, as the parser and the encoder expect.
+struct Chunk { std::string type, format, node; };
+std::vector<Chunk> chunks(const std::string& file, std::string& separator) {
+  std::ifstream in(std::string(ZT84_FLIGHTGEAR_PROTOCOLS) + "/" + file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string xml = ss.str();
+  std::smatch m;
+  if (std::regex_search(xml, m, std::regex("<var_separator>(.*)</var_separator>"))) separator = m[1];
+  std::vector<Chunk> out;
+  std::regex chunk("<chunk>\\s*<name>[^<]*</name>\\s*<type>([^<]*)</type>\\s*<format>([^<]*)</format>\\s*<node>([^<]*)</node>\\s*</chunk>");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), chunk), end; it != end; ++it)
+    out.push_back({(*it)[1], (*it)[2], (*it)[3]});
+  return out;
+}
+
+TEST(ProtocolFiles, MatchTheTables) {
+  std::string sep;
+  auto out = chunks("zt84-panel-out.xml", sep);
+  EXPECT_EQ(sep, std::string(1, kSeparator));
+  ASSERT_EQ(out.size(), properties().size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].node, properties()[i].path);
+    EXPECT_EQ(out[i].type, properties()[i].type);
+    EXPECT_EQ(out[i].format, out[i].type == "bool" ? "%d" : "%f");
+  }
+  auto in = chunks("zt84-panel-in.xml", sep);
+  EXPECT_EQ(sep, std::string(1, kSeparator));
+  ASSERT_EQ(in.size(), ReplyEncoder::paths().size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    EXPECT_EQ(in[i].node, ReplyEncoder::paths()[i]);
+    EXPECT_EQ(in[i].format, in[i].type == "bool" ? "%d" : "%.3f");
+  }
+}
+
+TEST(Receiver, BadAddressesAreClearErrors) {
+  EXPECT_THROW(Receiver(0, "not-an-address"), std::runtime_error);
+  EXPECT_THROW(Receiver(0, "192.0.2.1"), std::runtime_error);  // not this machine's
+  Receiver a(0);
+  EXPECT_THROW(Receiver(a.port()), std::runtime_error);  // taken
+}
+
+}  // namespace
