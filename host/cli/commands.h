@@ -2,6 +2,8 @@
 
 // The panelhost commands; each returns the program's exit status.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ int run_render(const std::vector<std::string>& modules, const std::vector<std::s
 // gallery -o FILE: every built gauge, with its gallery inputs, on one sheet.
 int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,
                 const std::string& out);
+
+// describe MODULE: the gauge's static description as JSON.
+int run_describe(const std::string& module);
+// validate MODULE...: checks each module in a process of its own; 1 when any check failed.
+int run_validate(const std::vector<std::string>& modules, int level, std::optional<uint64_t> seed,
+                 const std::string& json_path, const std::string& program);
 
 // The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
 void render_to_file(Host& host, const std::string& path);

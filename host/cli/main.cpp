@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,24 @@ int main(int argc, char** argv) {
   panelhost::fly::FlyOptions fly_options;
   auto* fly = panelhost::fly::add_fly_command(app, fly_options);
 
+  std::string describe_module;
+  auto* describe = app.add_subcommand("describe", "print a module's static description as JSON (field names in the README)");
+  describe->add_option("MODULE", describe_module, "gauge module (.gau)")->required();
+
+  std::vector<std::string> validate_modules;
+  int validate_level = 3;
+  std::optional<uint64_t> validate_seed;
+  std::string validate_json;
+  auto* validate = app.add_subcommand(
+      "validate", "check modules: declarations, lifecycle and fuzzed frames, each module in a process of its own "
+                  "(exit status 1 when a check fails)");
+  validate->add_option("MODULE", validate_modules, "gauge modules (.gau)")->required();
+  validate->add_option("-l,--level", validate_level, "strictness, 1 to 10 (10: a million frames per module)")
+      ->check(CLI::Range(1, 10))
+      ->capture_default_str();
+  validate->add_option("-s,--seed", validate_seed, "the seed of the fuzzed inputs (default: a random one, printed)");
+  validate->add_option("--json", validate_json, "also write the report as JSON to this file");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -80,6 +99,9 @@ int main(int argc, char** argv) {
       if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
       if (*fly) return panelhost::fly::run_fly(fly_options);
       if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
+      if (*describe) return panelhost::cli::run_describe(describe_module);
+      if (*validate)
+        return panelhost::cli::run_validate(validate_modules, validate_level, validate_seed, validate_json, argv[0]);
     } catch (const std::exception& e) {
       std::cerr << "panelhost: " << e.what() << "\n";
     }

@@ -1,0 +1,187 @@
+// The validator through the panelhost program: every planted fault (tests/gauges/faulty) reported
+// under its check with a seed and, for faults found in fuzzed frames, a frame that the same seed
+// finds again; and `describe` giving the test panel's records field by field.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "gauge_test.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+class ValidateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("validate-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  Outcome panelhost(const std::string& arguments) {
+    std::string cmd = std::string(ZT84_PANELHOST) + " " + arguments + " 2>/dev/null";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  // Validates one module at level 1 and returns its report.
+  json validate(const std::string& module, uint64_t seed, int* status = nullptr) {
+    std::string report = (dir / "report.json").string();
+    Outcome r = panelhost("validate " + module + " --level 1 --seed " + std::to_string(seed) + " --json " + report);
+    if (status != nullptr) *status = r.status;
+    std::ifstream in(report);
+    json doc = json::parse(in, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << r.out;
+    return doc.is_discarded() ? json() : doc["modules"][0];
+  }
+
+  static json check(const json& module, const std::string& name) {
+    for (const json& c : module["checks"])
+      if (c["check"] == name) return c;
+    ADD_FAILURE() << "no check " << name;
+    return {};
+  }
+
+  std::filesystem::path dir;
+};
+
+struct Planted {
+  const char* module;
+  const char* check;
+  const char* says;
+  bool in_frames;  // found by the fuzzed frames (so it has a frame that the seed reproduces)
+};
+
+const Planted kPlanted[] = {
+    {"fault_textoverflow", "texts within char_count", "element 3 (string) wrote past its 4 characters", true},
+    {"fault_allocates", "no allocation in frames", "element 1 (needle) value callback allocated 1 time", true},
+    {"fault_nanangle", "finite values", "element 1 (needle) value callback returned nan", true},
+    {"fault_openmouse", "mouse areas", "mouse area list ends inside an open parent", false},
+    {"fault_missingbitmap", "bitmaps", "needs bitmap 0x28, which the module does not carry", false},
+    {"fault_crashvalue", "no crash or hang", "while running the fuzzed frames", true},
+    {"fault_leftmapping", "file, mappings, descriptors", "after kill, first install (round 1): mappings of /dev/shm/", false},
+};
+
+TEST_F(ValidateTest, ReportsEachPlantedFaultWithItsReproducer) {
+  for (const Planted& p : kPlanted) {
+    SCOPED_TRACE(p.module);
+    int status = 0;
+    json m = validate(zt84test::test_module_path(p.module), 4242, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m["ok"], false);
+    json c = check(m, p.check);
+    EXPECT_EQ(c["ok"], false);
+    std::string first = c["first"].value("message", "");
+    EXPECT_NE(first.find(p.says), std::string::npos) << first;
+    EXPECT_NE(m["reproduce"].get<std::string>().find("validate " + zt84test::test_module_path(p.module) + " --level 1 --seed 4242"),
+              std::string::npos);
+    if (!p.in_frames) continue;
+    ASSERT_TRUE(c["first"].contains("frame")) << c;
+    ASSERT_TRUE(c["first"].contains("inputs")) << c;
+    // The same seed finds the same fault in the same frame.
+    json again = check(validate(zt84test::test_module_path(p.module), 4242), p.check);
+    EXPECT_EQ(again["first"], c["first"]);
+  }
+}
+
+TEST_F(ValidateTest, CrashReportCarriesTheFramesInputs) {
+  json c = check(validate(zt84test::test_module_path("fault_crashvalue"), 99), "no crash or hang");
+  ASSERT_TRUE(c["first"].contains("inputs")) << c;
+  // The icon's token took a value of 2 or more in the frame that crashed.
+  bool culprit = false;
+  for (const json& input : c["first"]["inputs"]) {
+    if (input.value("var", 0) != 951) continue;
+    if (input.contains("value") && input["value"].is_number() && input["value"].get<double>() >= 2) culprit = true;
+    if (input["value"] == "inf") culprit = true;
+  }
+  EXPECT_TRUE(culprit) << c;
+}
+
+TEST_F(ValidateTest, SoundModulePassesEveryCheck) {
+  int status = 0;
+  json m = validate(zt84test::module_path("climbrate"), 5, &status);
+  EXPECT_EQ(status, 0) << m.dump(2);
+  for (const json& c : m["checks"]) {
+    SCOPED_TRACE(c["check"].get<std::string>());
+    EXPECT_EQ(c["run"], true);
+    EXPECT_EQ(c["ok"], true);
+  }
+}
+
+TEST_F(ValidateTest, SummaryHasOneLinePerCheck) {
+  Outcome r = panelhost("validate " + zt84test::test_module_path("fault_nanangle") + " --level 1 --seed 3");
+  EXPECT_EQ(r.status, 1);
+  std::istringstream in(r.out);
+  std::string line;
+  int pass = 0, fail = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("  pass  ", 0) == 0) ++pass;
+    if (line.rfind("  FAIL  finite values: element 1 (needle) value callback returned nan while every input was finite [frame ", 0) == 0) ++fail;
+  }
+  EXPECT_EQ(fail, 1) << r.out;
+  EXPECT_EQ(pass, 14) << r.out;
+  EXPECT_NE(r.out.find("reproduce: " + std::string(ZT84_PANELHOST) + " validate"), std::string::npos) << r.out;
+}
+
+TEST_F(ValidateTest, DescribeGivesEveryFieldOfTheTestPanel) {
+  Outcome r = panelhost("describe " + zt84test::test_module_path("testpanel"));
+  ASSERT_EQ(r.status, 0);
+  json d = json::parse(r.out);
+  // The records of tests/gauges/testpanel, field by field (image_flags as they stand after install:
+  // the lit branch's head carries subtree_hidden).
+  json expected = json::parse(R"(
+{"module": "testpanel", "title": "Host Test Panel", "version": 610, "nominal_width": 120, "size": [100, 80],
+ "image_count": 13, "bitmaps_found": 11,
+ "elements": [
+  {"bitmaps": [{"id": 100, "size": [100, 80]}], "depth": 0, "failures": [], "image_flags": 0, "index": 0, "kind": "static", "offset": [0, 0], "parent": -1, "position": [0, 0], "resource_id": 100, "special_flags": 0},
+  {"bitmaps": [{"id": 200, "size": [20, 5]}], "calibration": [], "depth": 1, "failures": [[5, 1], [6, 2], [7, 3]], "image_flags": 1073741824, "index": 1, "kind": "needle", "offset": [2, 2], "parent": 0, "position": [50, 40], "rate_limit": 10, "reference_point": [0, 0], "resource_id": 200, "source": {"callback": true, "token": 901}, "special_flags": 0},
+  {"bitmaps": [{"id": 300, "size": [10, 10]}, {"id": 303, "size": [10, 10]}, {"id": 306, "size": [10, 10]}], "depth": 2, "failures": [], "image_count": 3, "image_flags": 0, "index": 2, "kind": "icon", "offset": [0, 0], "parent": 1, "position": [0, 0], "resource_id": 300, "source": {"callback": false, "token": 902}, "special_flags": 0},
+  {"bitmaps": [{"id": 400, "size": [10, 10]}], "depth": 3, "failures": [], "image_flags": 0, "index": 3, "kind": "slider", "offset": [0, 0], "parent": 2, "position": [10, 10], "resource_id": 400, "special_flags": 0, "x": {"callback": true, "scale": 2.0, "token": 910}, "y": {"callback": true, "scale": 1.0, "token": 0}},
+  {"bitmaps": [{"id": 500, "size": [40, 40]}, {"id": 503, "size": [20, 20]}], "depth": 4, "failures": [], "image_flags": 0, "index": 4, "kind": "moving", "offset": [0, 0], "parent": 3, "position": [0, 40], "resource_id": 500, "special_flags": 0, "x": {"callback": false, "max": 20.0, "min": 0.0, "token": 908}, "y": {"callback": false, "max": -10.0, "min": 10.0, "token": 909}},
+  {"angle": {"callback": true, "scale": 1.0, "token": 907}, "bitmaps": [{"id": 600, "size": [60, 60]}, {"id": 603, "size": [30, 30]}], "depth": 5, "failures": [], "image_flags": 0, "index": 5, "kind": "sprite", "offset": [55, 15], "parent": 4, "position": [40, 0], "resource_id": 600, "special_flags": 0, "texture_scale": [1.0, 1.0], "texture_words": [0, 0], "x": {"callback": false, "scale": 1.0, "token": 905}, "y": {"callback": false, "scale": -1.0, "token": 906}},
+  {"bitmaps": [], "box_size": [40, 12], "callback": true, "char_count": 5, "depth": 6, "failures": [], "font": {"charset": 1, "face": "Quartz", "weight": 400}, "image_flags": 0, "index": 6, "kind": "string", "offset": [0, 0], "parent": 5, "position": [60, 60], "resource_id": 4294967295, "sources": [904, 0, 0], "special_flags": 0, "text_colour": 255, "text_format": 37},
+  {"bitmaps": [{"id": 700, "size": [10, 10]}], "depth": 1, "failures": [], "image_count": 1, "image_flags": 33554436, "index": 7, "kind": "icon", "offset": [0, 0], "parent": 0, "position": [0, 0], "resource_id": 700, "source": {"callback": false, "token": 0}, "special_flags": 0},
+  {"bitmaps": [{"id": 700, "size": [10, 10]}], "depth": 2, "failures": [], "image_count": 1, "image_flags": 0, "index": 8, "kind": "icon", "offset": [0, 0], "parent": 7, "position": [0, 0], "resource_id": 700, "source": {"callback": false, "token": 0}, "special_flags": 0},
+  {"bitmaps": [{"id": 200, "size": [20, 5]}], "calibration": [], "depth": 1, "failures": [], "image_flags": 0, "index": 9, "kind": "needle", "offset": [2, 2], "parent": 0, "position": [50, 40], "rate_limit": 0, "reference_point": [0, 0], "resource_id": 200, "source": {"callback": true, "token": 0}, "special_flags": 0}
+ ],
+ "mouse_areas": [
+  {"box": [0, 0, 0, 0], "callback": false, "cursor": -1, "event_id": 0, "help_id": 43777, "mouse_flags": 0, "type": "parent"},
+  {"box": [0, 0, 100, 80], "callback": false, "cursor": 5, "event_id": 65537, "help_id": 0, "mouse_flags": 536870912, "type": "child"},
+  {"box": [50, 20, 40, 40], "callback": false, "cursor": -1, "event_id": 0, "help_id": 43778, "mouse_flags": 0, "type": "parent"},
+  {"box": [10, 10, 20, 20], "callback": true, "cursor": 1, "event_id": 0, "help_id": 0, "mouse_flags": 538968064, "type": "child"},
+  {"box": [0, 0, 0, 0], "callback": false, "cursor": -1, "event_id": 0, "help_id": 43779, "mouse_flags": 0, "type": "parent"},
+  {"box": [0, 30, 40, 10], "callback": false, "cursor": 2, "event_id": 65538, "help_id": 0, "mouse_flags": 545259520, "type": "child"},
+  {"type": "end_of_parent"},
+  {"type": "end_of_parent"},
+  {"type": "end_of_parent"},
+  {"type": "end_of_list"}
+ ]}
+)");
+  EXPECT_EQ(d, expected) << d.dump(2);
+}
+
+TEST_F(ValidateTest, DescribeRefusesWhatIsNotAGauge) {
+  Outcome r = panelhost("describe " + zt84test::test_module_path("notagauge"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
