@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libpixman-1-dev libfontconfig-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dseg fonts-liberation fonts-dejavu-core
+  jq
 )
 
 missing=()

@@ -1,7 +1,7 @@
 // Module files: their names, and private copies for modules this process has loaded already.
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "loading/loading.h"
 #include "zt84/platform.h"
@@ -14,18 +14,41 @@ std::string module_name(const std::string& path) {
   return file;
 }
 
+namespace {
+
+// The path that the system's loader takes for a module file: a file name alone would be looked for
+// along the library search path, so it is given as a path; Windows is given the whole path.
+std::string loader_path(const std::string& path) {
+#if defined(_WIN32)
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  return ec ? path : whole.make_preferred().string();
+#else
+  return path.find('/') == std::string::npos ? "./" + path : path;
+#endif
+}
+
+// A new folder of the system's temporary folder, for this host's private copies.
+std::string make_scratch_dir(const std::string& path) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("panelhost-" + std::to_string(random()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir.string();
+  }
+  throw HostError(path + ": cannot make a private copy of the module");
+}
+
+}  // namespace
+
 std::string path_to_open(const std::string& path, const std::string& name, std::string& scratch_dir) {
-  std::string open_path = path.find('/') == std::string::npos ? "./" + path : path;
+  std::string open_path = loader_path(path);
   void* existing = zt::platform::loaded_library(open_path.c_str());
   if (existing == nullptr) return open_path;
-  zt::platform::free_library(existing);
-  if (scratch_dir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "panelhost-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw HostError(path + ": cannot make a private copy of the module");
-    scratch_dir = pattern;
-  }
+  zt::platform::forget_loaded_library(existing);
+  if (scratch_dir.empty()) scratch_dir = make_scratch_dir(path);
   static unsigned copies = 0;
-  std::string copy = scratch_dir + "/" + std::to_string(++copies) + "-" + name + ".gau";
+  std::string copy = (std::filesystem::path(scratch_dir) / (std::to_string(++copies) + "-" + name + ".gau")).string();
   std::error_code ec;
   std::filesystem::copy_file(path, copy, ec);
   if (ec) throw HostError(path + ": cannot make a private copy of the module: " + ec.message());
@@ -33,7 +56,9 @@ std::string path_to_open(const std::string& path, const std::string& name, std::
 }
 
 void remove_private_copy(const std::string& open_path, const std::string& path, const std::string& scratch_dir) {
-  if (open_path != path && open_path.rfind(scratch_dir, 0) == 0) std::filesystem::remove(open_path);
+  // Windows keeps a loaded library's file open: its copy goes with the scratch folder instead.
+  std::error_code ec;
+  if (open_path != path && !scratch_dir.empty() && open_path.rfind(scratch_dir, 0) == 0) std::filesystem::remove(open_path, ec);
 }
 
 }  // namespace panelhost
