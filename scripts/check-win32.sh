@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks every Windows module the win32 build made: a PE32 DLL for i386 that exports Linkage and
-# ImportTable, imports nothing but Windows system DLLs (a simulator user has no mingw runtime)
-# and carries every bitmap that its elements draw with (as the native build of the same module
-# lists them). Then the host core built for Windows, panelhost.exe, and the stand-in second-ADF
-# receiver beside it, adf2mod.dll: 32-bit, importing only system DLLs, with their exports.
+# ImportTable (the version-800 push-button also as _Linkage and _ImportTable), imports nothing but
+# Windows system DLLs (a simulator user has no mingw runtime) and carries every bitmap that its
+# elements draw with (as the native build of the same module lists them). Then the host core built
+# for Windows, panelhost.exe, and the stand-in second-ADF receiver beside it, adf2mod.dll: 32-bit,
+# importing only system DLLs, with their exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,8 @@ win=build/win32/gauges
 native=build/native/gauges
 pecheck=build/native/tools/pecheck/pecheck
 panelhost=build/native/host/panelhost
+# Exports that a module has beyond Linkage and ImportTable.
+declare -A more_exports=([zt84mrkbtn]="_Linkage _ImportTable")
 system_dlls='^(kernel32|user32|gdi32|advapi32|msvcrt|ntdll|shell32|ole32|oleaut32|winmm|ws2_32|comdlg32|version)\.dll$'
 
 shopt -s nullglob
@@ -26,7 +29,7 @@ for dll in "${modules[@]}"; do
   problems=()
   grep -qx 'machine i386' <<<"$report" || problems+=("not built for i386")
   grep -qx 'dll' <<<"$report" || problems+=("not a DLL")
-  for export in Linkage ImportTable; do
+  for export in Linkage ImportTable ${more_exports[$name]:-}; do
     grep -qx "export $export" <<<"$report" || problems+=("does not export $export")
   done
   while read -r import; do

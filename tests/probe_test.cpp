@@ -117,7 +117,8 @@ TEST_F(ProbeTest, BlockFieldsReadAsTheGaugesReadThem) {
 }
 
 TEST_F(ProbeTest, EventsAreReportedOnceAndCommandsFindTheirGauge) {
-  Outcome r = run("load " + testpanel + "\nload " + climbrate + "\nclick testpanel 1 1\nhold testpanel 63 34\n"
+  Outcome r = run("load " + testpanel + "\nload " + climbrate + "\nclick testpanel 1 1\nrelease testpanel 1 1\n"
+              "hold testpanel 63 34\n"
               "click 10 10\ndump\ndump\nkill testpanel\nclick testpanel 1 1\ninstall testpanel\nunload climbrate\ndump\n");
   ASSERT_EQ(r.status, 0) << r.err;
   auto dumps = lines(r.out);

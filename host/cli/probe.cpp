@@ -118,6 +118,21 @@ void set_block(Host& host, const Parser& p, const std::vector<std::string>& w, c
   }
 }
 
+// The mouse commands and the events they send: a press, a repeat while the button is held, a move
+// with the button held, the button let go.
+struct MouseCommand {
+  const char* name;
+  uint32_t event;
+};
+constexpr MouseCommand kMouseCommands[] = {
+    {"click", zt::kMousePress}, {"hold", zt::kMouseRepeat}, {"drag", zt::kMouseMove}, {"release", kMouseRelease}};
+
+const MouseCommand* mouse_command(const std::string& name) {
+  for (const MouseCommand& m : kMouseCommands)
+    if (name == m.name) return &m;
+  return nullptr;
+}
+
 // adf2 signal N | adf2 bearing DEG | adf2 id TEXT: what the stand-in receiver answers.
 void set_adf2(Host& host, const Parser& p, const std::vector<std::string>& args, const std::string& line) {
   const std::string what = args.empty() ? "" : args[0];
@@ -213,13 +228,12 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
     } else if (cmd == "frame") {
       if (args.size() > 1) p.fail("usage: frame [N]");
       host.frame(args.empty() ? 1 : static_cast<int>(p.whole(args[0], 0, 100000000)));
-    } else if (cmd == "click" || cmd == "hold" || cmd == "drag") {
+    } else if (const MouseCommand* m = mouse_command(cmd)) {
       Gauge& g = target(host, p, args);
       if (args.size() != 2) p.fail("usage: " + cmd + " [MODULE] X Y");
       int x = static_cast<int>(p.whole(args[0], INT32_MIN, INT32_MAX));
       int y = static_cast<int>(p.whole(args[1], INT32_MIN, INT32_MAX));
-      uint32_t event = cmd == "click" ? zt::kMousePress : cmd == "hold" ? zt::kMouseRepeat : zt::kMouseMove;
-      host.mouse(g, x, y, event);
+      host.mouse(g, x, y, m->event);
     } else if (cmd == "kill" || cmd == "install" || cmd == "unload") {
       Gauge& g = target(host, p, args);
       if (!args.empty()) p.fail("usage: " + cmd + " [MODULE]");

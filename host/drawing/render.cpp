@@ -81,7 +81,7 @@ class Painter {
 
  private:
   std::string where(const Node& node) const {
-    return "element " + std::to_string(node.index) + " (" + kind_name(node.element->kind) + ")";
+    return "element " + std::to_string(node.index) + " (" + kind_name(node) + ")";
   }
 
   void warn(const Node& node, const std::string& what) {
@@ -117,13 +117,13 @@ class Painter {
     const Rect all = target_.bounds();
     switch (e->kind) {
       case zt::kStaticImage: {
-        if (const Image* image = bitmap(node, 0, image_id(*e, 0)))
+        if (const Image* image = bitmap(node, 0, image_id(node, 0)))
           raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x, e->position.y, all);
         break;
       }
       case zt::kIcon: {
         const uint32_t k = static_cast<uint32_t>(std::max(0, node.image));
-        if (const Image* image = bitmap(node, k, image_id(*e, k)))
+        if (const Image* image = bitmap(node, k, image_id(node, k)))
           raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x, e->position.y, all);
         break;
       }
@@ -151,7 +151,7 @@ class Painter {
   // `position`; pixel centres are at +0.5.
   void draw_needle(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, image_id(*e, 0));
+    const Image* image = bitmap(node, 0, image_id(node, 0));
     if (image == nullptr) return;
     double c, s;
     cos_sin(std::isfinite(node.angle) ? node.angle : 0.0, c, s);
@@ -164,7 +164,7 @@ class Painter {
 
   void draw_slider(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, image_id(*e, 0));
+    const Image* image = bitmap(node, 0, image_id(node, 0));
     if (image == nullptr) return;
     const auto& slider = as<zt::SliderElement>(e);
     double dx = finite_or_zero(node.x * slider.scale_x), dy = finite_or_zero(node.y * slider.scale_y);
@@ -180,7 +180,7 @@ class Painter {
 
   // The mask of a moving image or sprite: its window and markings.
   const Window* window_of(const Node& node) {
-    const Image* mask = bitmap(node, 1, mask_id(*node.element));
+    const Image* mask = bitmap(node, 1, mask_id(node));
     return mask != nullptr ? &d_.window(*mask) : nullptr;
   }
 
@@ -192,13 +192,13 @@ class Painter {
   // lie at the window's left and top edges.
   void draw_moving(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, image_id(*e, 0));
+    const Image* image = bitmap(node, 0, image_id(node, 0));
     if (image == nullptr) return;
     const Window* w = window_of(node);
     if (w == nullptr) return;
     if (w->width > image->width || w->height > image->height)
-      warn(node, "mask " + hex(mask_id(*e)) + " (" + std::to_string(w->width) + " x " + std::to_string(w->height) +
-                     ") is larger than bitmap " + hex(image_id(*e, 0)) + " (" + std::to_string(image->width) + " x " +
+      warn(node, "mask " + hex(mask_id(node)) + " (" + std::to_string(w->width) + " x " + std::to_string(w->height) +
+                     ") is larger than bitmap " + hex(image_id(node, 0)) + " (" + std::to_string(image->width) + " x " +
                      std::to_string(image->height) + "); the part of the window the bitmap cannot fill stays empty");
     const auto& moving = as<zt::MovingImageElement>(e);
     double sx = finite_or_zero(node.x - moving.min_x), sy = finite_or_zero(node.y - moving.min_y);
@@ -212,14 +212,14 @@ class Painter {
   // by angle * scale_angle about `offset`, seen through the mask window at `position`.
   void draw_sprite(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Image* image = bitmap(node, 0, image_id(*e, 0));
+    const Image* image = bitmap(node, 0, image_id(node, 0));
     if (image == nullptr) return;
     const Window* w = window_of(node);
     if (w == nullptr) return;
     // The window's centre is the turning point; a mask that puts it elsewhere does not fit.
     const double cx = e->position.x + w->width / 2.0, cy = e->position.y + w->height / 2.0;
     if (std::fabs(cx - e->offset.x) > 2 || std::fabs(cy - e->offset.y) > 2)
-      warn(node, "mask " + hex(mask_id(*e)) + " is " + std::to_string(w->width) + " x " + std::to_string(w->height) +
+      warn(node, "mask " + hex(mask_id(node)) + " is " + std::to_string(w->width) + " x " + std::to_string(w->height) +
                      ", but the window from position (" + std::to_string(e->position.x) + ", " +
                      std::to_string(e->position.y) + ") about its centre (" + std::to_string(e->offset.x) + ", " +
                      std::to_string(e->offset.y) + ") is " + std::to_string(2 * (int64_t{e->offset.x} - e->position.x)) +

@@ -35,8 +35,7 @@ bool survey(const Host& host, Gauge& g, GaugeDrawing& d) {
     }
     if (!drawn) continue;
     bool keyed = (flags & zt::kImageColourKey) != 0;
-    const ElementKind* kind = element_kind(e->kind);
-    const unsigned pictured = kind != nullptr ? kind->pictured : 0;
+    const unsigned pictured = node.kind->pictured;
     const double v[4] = {(pictured & kShowsAngle) ? node.angle : 0.0, (pictured & kShowsImage) ? node.image : 0.0,
                          (pictured & kShowsPosition) ? node.x : 0.0, (pictured & kShowsPosition) ? node.y : 0.0};
     if (pictured & kShowsText) {

@@ -12,6 +12,15 @@ constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxElements = 4096;
 constexpr std::size_t kMaxChildren = 1024;
 
+// Why an element's kind is refused: no layout has it, or the layout of the gauge's header lacks it.
+std::string refused_kind(const Gauge& gauge, std::size_t index, int32_t kind) {
+  std::string element = "element " + std::to_string(index);
+  const ElementKind* known = element_kind(*header_layout(zt::kGaugeVersion), kind);
+  if (known == nullptr) return element + " has unknown kind " + std::to_string(kind);
+  return element + " is a " + known->name + ", which the version-" + std::to_string(gauge.layout->version) +
+         " element layout does not have";
+}
+
 }  // namespace
 
 void build_element_tree(Gauge& gauge) {
@@ -29,11 +38,11 @@ void build_element_tree(Gauge& gauge) {
     if (!seen.insert(e).second) throw HostError("its element tree loops (an element appears twice)");
     if (item.depth >= kMaxDepth) throw HostError("its element tree is nested more than " + std::to_string(kMaxDepth) + " deep");
     if (seen.size() > kMaxElements) throw HostError("its element tree has more than " + std::to_string(kMaxElements) + " elements");
-    const ElementKind* kind = element_kind(e->kind);
-    if (kind == nullptr)
-      throw HostError("element " + std::to_string(gauge.nodes.size()) + " has unknown kind " + std::to_string(e->kind));
+    const ElementKind* kind = element_kind(*gauge.layout, e->kind);
+    if (kind == nullptr) throw HostError(refused_kind(gauge, gauge.nodes.size(), e->kind));
     Node node;
     node.element = e;
+    node.kind = kind;
     node.index = static_cast<int>(gauge.nodes.size());
     node.depth = item.depth;
     node.parent = item.parent;

@@ -6,6 +6,8 @@
 
 #include "loading/loading.h"
 #include "panel/call_scope.h"
+#include "panelhost/element_kinds.h"
+#include "zt84/records800.h"
 
 namespace panelhost {
 namespace {
@@ -29,8 +31,8 @@ void read_exports(Gauge& g) {
     throw HostError("its ImportTable does not ask for the panel service table");
   g.header = g.linkage->gauges[0];
   if (g.header == nullptr) throw HostError("its Linkage lists no gauge");
-  if (g.header->version != zt::kGaugeVersion)
-    throw HostError("its gauge header has unknown version " + std::to_string(g.header->version));
+  g.layout = header_layout(g.header->version);
+  if (g.layout == nullptr) throw HostError("its gauge header has unknown version " + std::to_string(g.header->version));
   if (g.header->element_list == nullptr || g.header->element_list[0] == nullptr)
     throw HostError("its gauge header has no element list");
   const zt::GaugeHeader& h = *g.header;
@@ -96,11 +98,22 @@ void Host::run_install(Gauge& g) {
   }
   g.installed = true;
   check(g, "install");
+  if (g.layout->areas_in_header) register_header_areas(g);
+  check(g, "install");
   {
     CallScope scope(*this, &g);
     g.header->initialize_routine();
   }
   check(g, "initialize");
+  if (g.layout->started_by_callback) start(g);
+  check(g, "start");
+}
+
+void Host::start(Gauge& g) {
+  if (g.header->gauge_callback == nullptr) return;
+  g.trace.push_back("gauge_callback " + std::to_string(zt::kServiceStarted));
+  CallScope scope(*this, &g);
+  g.header->gauge_callback(g.header, zt::kServiceStarted, 0);
 }
 
 void Host::install(Gauge& g) {
@@ -120,13 +133,16 @@ void Host::kill(Gauge& g) {
     g.header->kill_routine();
   }
   g.installed = false;
+  // The areas go with the gauge, whether it registered them itself or its header holds them.
   g.areas_registered = false;
   g.regions.clear();
+  end_mouse_capture(g);
   g.error.clear();
 }
 
 void Host::release(Gauge& g) {
   if (g.installed) kill(g);
+  end_mouse_capture(g);
   if (g.linkage != nullptr && g.linkage->module_deinit) {
     CallScope scope(*this, &g);
     g.linkage->module_deinit();

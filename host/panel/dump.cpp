@@ -17,13 +17,12 @@ json element_json(const Host& host, const Gauge& g, const Node& node) {
   const zt::ElementHeader* e = node.element;
   json el = {{"index", node.index},
              {"depth", node.depth},
-             {"kind", kind_name(e->kind)},
+             {"kind", kind_name(node)},
              {"resource_id", e->resource_id},
              {"position", {e->position.x, e->position.y}},
              {"image_flags", e->image_flags},
              {"drawn", host.drawn(g, node)}};
-  const ElementKind* kind = element_kind(e->kind);
-  unsigned shows = kind != nullptr ? kind->shows : 0;
+  unsigned shows = node.kind->shows;
   if (shows & kShowsValue) el["value"] = number(node.value);
   if (shows & kShowsAngle) el["angle"] = number(node.angle);
   if (shows & kShowsImage) el["image"] = node.image;
@@ -103,7 +102,8 @@ nlohmann::json Host::dump() {
     json elements = json::array();
     for (const Node& node : g.nodes) elements.push_back(element_json(*this, g, node));
     json events = json::array();
-    for (auto& [id, value] : g.events) events.push_back({id, value});
+    // A key event carries a 32-bit value; it reads as a signed number (a lever in reverse is negative).
+    for (auto& [id, value] : g.events) events.push_back({id, static_cast<int32_t>(value)});
     g.events.clear();
     gauges.push_back({{"module", g.name},
                       {"title", g.header->title != nullptr ? g.header->title : ""},

@@ -7,6 +7,7 @@
 
 #include "panel/evaluation.h"
 #include "zt84/convert.h"
+#include "zt84/records800.h"
 
 namespace panelhost {
 namespace {
@@ -39,9 +40,36 @@ void check_string(const zt::ElementHeader& e, const std::string& where) {
   if (n < 0 || n > kMaxChars) throw HostError(where + " has char_count " + std::to_string(n));
 }
 
+template <typename Icon>
+int32_t icon_images(const zt::ElementHeader& e) {
+  return as<Icon>(e).image_count;
+}
+
+template <typename Icon>
 void check_icon(const zt::ElementHeader& e, const std::string& where) {
-  int32_t n = as<zt::IconElement>(e).image_count;
+  int32_t n = icon_images<Icon>(e);
   if (n < 1 || n > kMaxImages) throw HostError(where + " has image_count " + std::to_string(n));
+}
+
+int32_t no_images(const zt::ElementHeader&) { return 0; }
+
+// ---- host-owned words at install ----
+
+void no_words(Node&) {}
+
+// The image record keeps the background's size; a version-610 record points to it.
+void record_image(Node& node) {
+  node.image_record = ImageRecord{node.element->resource_id, node.bitmaps[0]->width, node.bitmaps[0]->height};
+}
+
+void attach_image(Node& node) {
+  record_image(node);
+  as<zt::StaticImageElement>(*node.element).image = &node.image_record;
+}
+
+void attach_text(Node& node) {
+  std::fill(node.text.begin(), node.text.end(), '\0');
+  as<zt::StringElement>(*node.element).text = node.text.data();
 }
 
 // ---- values into what is shown ----
@@ -59,8 +87,9 @@ void update_needle(Evaluation& ev, Node& node) {
   node.has_angle = true;
 }
 
+template <typename Icon>
 void update_icon(Evaluation& ev, Node& node) {
-  auto& icon = as<zt::IconElement>(*node.element);
+  auto& icon = as<Icon>(*node.element);
   ev.motion(icon.source, icon.callback, node.value);
   node.image = std::clamp(zt::trunc_i32(node.value), 0, icon.image_count - 1);
 }
@@ -110,47 +139,71 @@ void update_string(Evaluation& ev, Node& node) {
   string.text = node.text.data();
 }
 
+constexpr ElementKind kStatic610 = {"static", Images::one, 3, 0, 0, &no_limits, &no_images, &attach_image, &update_static};
+constexpr ElementKind kNeedle610 = {"needle", Images::one, 3, kShowsValue | kShowsAngle, kShowsAngle, &check_needle,
+                                    &no_images, &no_words, &update_needle};
+constexpr ElementKind kString610 = {"string", Images::none, 3, kShowsValue | kShowsText, kShowsText, &check_string,
+                                    &no_images, &attach_text, &update_string};
+constexpr ElementKind kSlider610 = {"slider", Images::one, 3, kShowsPosition, kShowsPosition, &no_limits, &no_images,
+                                    &no_words, &update_slider};
+constexpr ElementKind kIcon610 = {"icon", Images::icon_set, 3, kShowsValue | kShowsImage, kShowsImage,
+                                  &check_icon<zt::IconElement>, &icon_images<zt::IconElement>, &no_words,
+                                  &update_icon<zt::IconElement>};
+constexpr ElementKind kMoving610 = {"moving", Images::image_and_mask, 3, kShowsPosition, kShowsPosition, &no_limits,
+                                    &no_images, &no_words, &update_moving};
+constexpr ElementKind kSprite610 = {"sprite", Images::image_and_mask, 3, kShowsPosition | kShowsAngle,
+                                    kShowsPosition | kShowsAngle, &no_limits, &no_images, &no_words, &update_sprite};
+
+// Version 800: the background's record has no word for the image record; icon images are one id
+// apart.
+constexpr ElementKind kStatic800 = {"static", Images::one, 1, 0, 0, &no_limits, &no_images, &record_image, &update_static};
+constexpr ElementKind kIcon800 = {"icon", Images::icon_set, 1, kShowsValue | kShowsImage, kShowsImage,
+                                  &check_icon<zt::IconElement800>, &icon_images<zt::IconElement800>, &no_words,
+                                  &update_icon<zt::IconElement800>};
+
 // Indexed by zt::ElementKind.
-constexpr ElementKind kKinds[] = {
-    {"static", Images::one, 0, 0, &no_limits, &update_static},
-    {"needle", Images::one, kShowsValue | kShowsAngle, kShowsAngle, &check_needle, &update_needle},
-    {"string", Images::none, kShowsValue | kShowsText, kShowsText, &check_string, &update_string},
-    {"slider", Images::one, kShowsPosition, kShowsPosition, &no_limits, &update_slider},
-    {"icon", Images::icon_set, kShowsValue | kShowsImage, kShowsImage, &check_icon, &update_icon},
-    {"moving", Images::image_and_mask, kShowsPosition, kShowsPosition, &no_limits, &update_moving},
-    {"sprite", Images::image_and_mask, kShowsPosition | kShowsAngle, kShowsPosition | kShowsAngle, &no_limits,
-     &update_sprite},
+constexpr const ElementKind* kKinds610[] = {&kStatic610, &kNeedle610, &kString610, &kSlider610,
+                                            &kIcon610,   &kMoving610, &kSprite610};
+static_assert(std::size(kKinds610) == zt::kSprite + 1);
+constexpr const ElementKind* kKinds800[] = {&kStatic800, nullptr, nullptr, nullptr, &kIcon800};
+static_assert(std::size(kKinds800) == zt::kIcon + 1);
+
+constexpr HeaderLayout kLayouts[] = {
+    {zt::kGaugeVersion, kKinds610, static_cast<int32_t>(std::size(kKinds610)), false, false},
+    {zt::kGaugeVersion800, kKinds800, static_cast<int32_t>(std::size(kKinds800)), true, true},
 };
-static_assert(std::size(kKinds) == zt::kSprite + 1);
 
 }  // namespace
 
-const ElementKind* element_kind(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(std::size(kKinds)) ? &kKinds[kind] : nullptr;
+const HeaderLayout* header_layout(int32_t version) {
+  for (const HeaderLayout& layout : kLayouts)
+    if (layout.version == version) return &layout;
+  return nullptr;
 }
 
-std::vector<uint32_t> image_ids(const zt::ElementHeader& e) {
-  const ElementKind* kind = element_kind(e.kind);
-  switch (kind != nullptr ? kind->images : Images::none) {
+const ElementKind* element_kind(const HeaderLayout& layout, int32_t kind) {
+  return kind >= 0 && kind < layout.kind_count ? layout.kinds[kind] : nullptr;
+}
+
+std::vector<uint32_t> image_ids(const ElementKind& kind, const zt::ElementHeader& e) {
+  auto id = [&](uint32_t k) { return e.resource_id + kind.image_step * k; };
+  switch (kind.images) {
     case Images::none:
       return {};
     case Images::one:
-      return {image_id(e, 0)};
+      return {id(0)};
     case Images::image_and_mask:
-      return {image_id(e, 0), mask_id(e)};
+      return {id(0), id(1)};
     case Images::icon_set: {
       std::vector<uint32_t> ids;
-      int32_t n = as<zt::IconElement>(e).image_count;
-      for (int32_t k = 0; k < n; ++k) ids.push_back(image_id(e, static_cast<uint32_t>(k)));
+      int32_t n = kind.image_count(e);
+      for (int32_t k = 0; k < n; ++k) ids.push_back(id(static_cast<uint32_t>(k)));
       return ids;
     }
   }
   return {};
 }
 
-const char* kind_name(int32_t kind) {
-  const ElementKind* k = element_kind(kind);
-  return k != nullptr ? k->name : "unknown";
-}
+const char* kind_name(const Node& node) { return node.kind != nullptr ? node.kind->name : "unknown"; }
 
 }  // namespace panelhost

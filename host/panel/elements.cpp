@@ -31,18 +31,6 @@ const Image* find_bitmap(Gauge& g, void* resource_handle, uint32_t id) {
   }
 }
 
-// Fills in the words of an element's record that the panel system owns.
-void attach_host_words(Node& node) {
-  zt::ElementHeader* e = node.element;
-  if (e->kind == zt::kStaticImage) {
-    node.image_record = ImageRecord{e->resource_id, node.bitmaps[0]->width, node.bitmaps[0]->height};
-    reinterpret_cast<zt::StaticImageElement*>(e)->image = &node.image_record;
-  } else if (e->kind == zt::kString) {
-    std::fill(node.text.begin(), node.text.end(), '\0');
-    reinterpret_cast<zt::StringElement*>(e)->text = node.text.data();
-  }
-}
-
 }  // namespace
 
 void Host::install_elements(Gauge& g, void* resource_handle) {
@@ -57,14 +45,14 @@ void Host::install_elements(Gauge& g, void* resource_handle) {
       node.bitmaps.clear();
       node.updated = false;
       node.has_angle = false;
-      for (uint32_t id : image_ids(*e)) {
+      for (uint32_t id : image_ids(*node.kind, *e)) {
         const Image* image = find_bitmap(g, resource_handle, id);
         if (image == nullptr)
-          throw HostError("element " + std::to_string(node.index) + " (" + kind_name(e->kind) + ") needs bitmap " + hex(id) +
+          throw HostError("element " + std::to_string(node.index) + " (" + kind_name(node) + ") needs bitmap " + hex(id) +
                           ", which the module does not carry");
         node.bitmaps.push_back(image);
       }
-      attach_host_words(node);
+      node.kind->attach(node);
     }
   } catch (const HostError& e) {
     if (g.error.empty()) g.error = e.what();
@@ -83,7 +71,7 @@ void Host::update_elements(Gauge& g) {
   for (Node& node : g.nodes) {
     int action = failure_action(*node.element);
     Evaluation evaluation{*this, action == 1 && node.updated, action == 2};
-    if (const ElementKind* kind = element_kind(node.element->kind)) kind->update(evaluation, node);
+    node.kind->update(evaluation, node);
     node.updated = true;
   }
 }

@@ -1,4 +1,10 @@
 // Mouse areas that a gauge registers, and mouse events sent to them.
+//
+// A press goes to the innermost child under the point and makes it the area of the drag: the
+// repeats, moves and release that follow go to that area, with the point relative to its box and
+// not clamped to it (a lever reaches the end of its slot by a drag past its box), until the release
+// or the next press. There is one mouse: while an area of one gauge holds the drag, events for the
+// other gauges reach nothing. Events with no drag go to the child under the point.
 
 #include "panel/call_scope.h"
 
@@ -17,18 +23,62 @@ void Host::register_areas(Gauge& g, zt::MouseArea* areas) {
   }
 }
 
+void Host::register_header_areas(Gauge& g) {
+  if (g.header->mouse_areas == nullptr) return;
+  try {
+    g.regions = layout_areas(g.header->mouse_areas, zt::Point{g.width(), g.height()});
+    g.areas_registered = true;
+  } catch (const std::exception& e) {
+    if (g.error.empty()) g.error = std::string("the mouse areas of its header: ") + e.what();
+  }
+}
+
+namespace {
+
+const AreaLayout* registered_child(const Gauge& g, int x, int y) {
+  if (!g.installed || !g.areas_registered) return nullptr;
+  return child_at(g.regions, x, y);
+}
+
+// The area of a row among the gauge's registered areas; null once they were unregistered.
+const AreaLayout* registered_area(const Gauge& g, const zt::MouseArea* row) {
+  if (!g.installed || !g.areas_registered) return nullptr;
+  for (const AreaLayout& a : g.regions)
+    if (a.row == row) return &a;
+  return nullptr;
+}
+
+}  // namespace
+
+const AreaLayout* Host::mouse_target(Gauge& g, int x, int y, uint32_t event) {
+  if ((event & zt::kMousePress) != 0) {
+    const AreaLayout* pressed = registered_child(g, x, y);
+    capture_ = pressed != nullptr ? MouseCapture{&g, pressed->row} : MouseCapture{};
+    return pressed;
+  }
+  if (capture_.gauge == nullptr) return registered_child(g, x, y);
+  if (capture_.gauge != &g) return nullptr;
+  const AreaLayout* held = registered_area(g, capture_.row);
+  if (held == nullptr) capture_ = {};
+  return held;
+}
+
 bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
-  if (!g.installed || !g.areas_registered) return false;
-  const AreaLayout* child = child_at(g.regions, x, y);
-  if (child == nullptr || (child->row->mouse_flags & event) == 0) return false;
-  if (child->row->event_id != 0) {
-    g.events.emplace_back(child->row->event_id, 0);
-  } else if (child->row->mouse_callback != nullptr) {
-    zt::Point point{x - child->box.x, y - child->box.y};
+  const AreaLayout* area = mouse_target(g, x, y, event);
+  if ((event & kMouseRelease) != 0) capture_ = {};
+  if (area == nullptr || (area->row->mouse_flags & event) == 0) return false;
+  if (area->row->event_id != 0) {
+    g.events.emplace_back(area->row->event_id, 0);
+  } else if (area->row->mouse_callback != nullptr) {
+    zt::Point point{x - area->box.x, y - area->box.y};
     CallScope scope(*this, &g);
-    child->row->mouse_callback(&point, event);
+    area->row->mouse_callback(&point, event);
   }
   return true;
+}
+
+void Host::end_mouse_capture(const Gauge& g) {
+  if (capture_.gauge == &g) capture_ = {};
 }
 
 }  // namespace panelhost

@@ -21,6 +21,8 @@
 namespace panelhost {
 
 struct GaugeDrawing;  // the renderer's state of a gauge (panelhost/render.h)
+struct ElementKind;   // the rules of an element's kind (panelhost/element_kinds.h)
+struct HeaderLayout;  // the element records of a gauge header version (panelhost/element_kinds.h)
 
 // The host's image record of a static image: its 2nd and 3rd words are width and height.
 struct ImageRecord {
@@ -32,6 +34,7 @@ struct ImageRecord {
 // One element of a loaded gauge, in drawing order, with what it shows after the last update.
 struct Node {
   zt::ElementHeader* element = nullptr;
+  const ElementKind* kind = nullptr;  // in the layout of the gauge's header version
   int index = 0;
   int depth = 0;
   int parent = -1;
@@ -66,13 +69,15 @@ struct HostParts {
   std::string name;         // the deliverable: the module's file name without ".gau"
   std::string path;
   std::string loaded_path;  // differs from path when a private copy had to be loaded
+  const HeaderLayout* layout = nullptr;  // the element records of the header's version
   std::vector<Node> nodes;
   std::map<uint32_t, Image> bitmaps;
   bool installed = false;
   bool areas_registered = false;
   std::vector<AreaLayout> regions;
   std::vector<std::pair<uint32_t, uint32_t>> events;  // key events since the last dump
-  std::vector<std::string> trace;  // lifecycle services in the order the module called them
+  std::vector<std::string> trace;  // lifecycle services in the order the module called them, and
+                                   // the gauge callbacks the host made ("gauge_callback 10")
   uint64_t updates = 0;            // update_elements calls
   std::string error;               // a fault found while the module was calling the host
 };

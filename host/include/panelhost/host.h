@@ -33,6 +33,9 @@
 
 namespace panelhost {
 
+// The mouse event that ends a drag: the button let go. No area of this panel answers it.
+inline constexpr uint32_t kMouseRelease = 0x00080000;
+
 class HostError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -61,8 +64,15 @@ class Host {
   void set_drawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
 
-  // A mouse event at a point of the gauge's background; true when an area took it.
+  // A mouse event (zt::kMousePress, kMouseRepeat, kMouseMove or kMouseRelease below) at a point
+  // of the gauge's background; true when an area took it. A press holds the area under the point
+  // for the drag that follows: its repeats, moves and release go to that area, the point relative
+  // to the area's box and not clamped to it, until the release or the next press; meanwhile the
+  // other gauges' areas get nothing. Without a drag, events go to the area under the point.
   bool mouse(Gauge& gauge, int x, int y, uint32_t event);
+  // The gauge whose area holds the current drag, or null: a panel that hit-tests its gauges sends
+  // the drag's moves and release there.
+  Gauge* mouse_capture() const { return capture_.gauge; }
 
   void set_variable(int32_t token, double value);  // stored in the token's kind
   void set_variable_i32(int32_t token, int32_t value);
@@ -104,8 +114,19 @@ class Host {
  private:
   friend class CallScope;
   void run_install(Gauge& gauge);
+  // A gauge whose header holds its mouse areas (version 800): laid out after install.
+  void register_header_areas(Gauge& gauge);
+  // A gauge started by its gauge callback (version 800): called once per install, after initialize.
+  void start(Gauge& gauge);
   void check(Gauge& gauge, const char* step);
   void release(Gauge& gauge);
+  const AreaLayout* mouse_target(Gauge& gauge, int x, int y, uint32_t event);
+  void end_mouse_capture(const Gauge& gauge);
+
+  struct MouseCapture {
+    Gauge* gauge = nullptr;
+    const zt::MouseArea* row = nullptr;
+  };
 
   std::vector<std::unique_ptr<Gauge>> gauges_;
   std::map<int32_t, VariableKind> kinds_;
@@ -121,11 +142,13 @@ class Host {
   Gauge* calling_ = nullptr;
   std::string scratch_dir_;
   bool drawing_ = true;
+  MouseCapture capture_;
 };
 
 // The kind in which the host keeps a token unless told otherwise.
 VariableKind default_kind(int32_t token);
 
-const char* kind_name(int32_t kind);
+// The name of an element's kind, as the dump gives it.
+const char* kind_name(const Node& node);
 
 }  // namespace panelhost
