@@ -28,7 +28,6 @@ linux_host=$native/host/panelhost
 
 not_run() {
   echo "differential: not run: $1"
-  echo "0 passed, 0 failed, 1 skipped"
   exit 77
 }
 
