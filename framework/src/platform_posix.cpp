@@ -111,6 +111,17 @@ void close_block(SharedMapping& mapping) {
   }
 }
 
+bool remove_unused_block() {
+  if (!valid_block_name(block_name())) return false;
+  std::string name = object_name();
+  int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, name) && shm_unlink(name.c_str()) == 0;
+  close(fd);
+  return removed;
+}
+
+
 void* load_library(const char* name) {
   dlerror();
   return dlopen(name, RTLD_NOW | RTLD_LOCAL);

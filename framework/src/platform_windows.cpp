@@ -35,6 +35,8 @@ void close_block(SharedMapping& mapping) {
   }
 }
 
+bool remove_unused_block() { return false; }
+
 void* load_library(const char* name) { return reinterpret_cast<void*>(LoadLibraryA(name)); }
 
 const char* library_error() {

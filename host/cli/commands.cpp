@@ -25,7 +25,8 @@ int run_script(const std::string& path) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
-    if (!std::filesystem::is_directory(path)) file.open(path);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec) && !ec) file.open(path);
     if (!file.is_open()) {
       std::cerr << "panelhost: cannot read " << path << "\n";
       return 2;
@@ -48,7 +49,7 @@ int run_state(const std::vector<std::string>& modules, int frames) {
   try {
     for (const std::string& m : modules) host.load(m);
     host.frame(frames);
-  } catch (const HostError& e) {
+  } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     return 2;
   }
@@ -64,7 +65,7 @@ int run_bitmaps(const std::string& module) {
     std::set<uint32_t> ids;
     for (const auto& [id, image] : g.bitmaps) ids.insert(id);
     for (uint32_t id : ids) std::cout << "0x" << std::hex << std::uppercase << id << std::dec << "\n";
-  } catch (const HostError& e) {
+  } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     return 2;
   }
@@ -84,7 +85,7 @@ int run_render(const std::vector<std::string>& modules, const std::vector<std::s
   } catch (const ProbeError& e) {
     std::cerr << "panelhost: --set \"" << settings[static_cast<size_t>(e.line() - 1)] << "\": " << e.what() << "\n";
     return 2;
-  } catch (const HostError& e) {
+  } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     return 2;
   }

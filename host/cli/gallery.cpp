@@ -55,7 +55,7 @@ GalleryEntry gallery_entry(const std::filesystem::path& module, const std::files
     if (host.frames() == 0) host.frame();
     if (host.find(name) == nullptr) throw HostError(name + " was unloaded by its gallery inputs");
     entry.picture = compose(host, {host.find(name)});
-  } catch (const HostError& e) {
+  } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     entry.detail = shortened(name + ": " + e.what(), 70);
     entry.failed = true;
@@ -201,15 +201,13 @@ int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int
   std::vector<std::filesystem::path> modules;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(gauge_dir, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".gau") modules.push_back(entry.path());
+    if (std::error_code file_ec; entry.is_regular_file(file_ec) && entry.path().extension() == ".gau")
+      modules.push_back(entry.path());
   if (ec || modules.empty()) {
     std::cerr << "panelhost: no gauge modules (.gau) in " << gauge_dir << "\n";
     return 2;
   }
   std::sort(modules.begin(), modules.end());
-  // The gallery's hosts keep a shared state block of their own, apart from any running panel.
-  if (std::getenv("ZT84_BLOCK_NAME") == nullptr)
-    setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
   bool ok = true;
   std::vector<GalleryEntry> entries;
   for (const auto& m : modules) entries.push_back(isolated_gallery_entry(m, inputs_dir, ok, timeout));

@@ -2,11 +2,16 @@
 // author drive, inspect and test them. This file reads the command line; the commands are in
 // commands.cpp and gallery.cpp.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "guard.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"panelhost: the ZT-84 panel host for gauge modules"};
@@ -62,10 +67,20 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (*probe) return panelhost::cli::run_script(script);
-  if (*state) return panelhost::cli::run_state(modules, frames);
-  if (*bitmaps) return panelhost::cli::run_bitmaps(module);
-  if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
-  if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
-  return 2;
+  auto command = [&]() -> int {
+    try {
+      if (*probe) return panelhost::cli::run_script(script);
+      if (*state) return panelhost::cli::run_state(modules, frames);
+      if (*bitmaps) return panelhost::cli::run_bitmaps(module);
+      if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
+      if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
+    } catch (const std::exception& e) {
+      std::cerr << "panelhost: " << e.what() << "\n";
+    }
+    return 2;
+  };
+  // The gallery's hosts keep a shared state block of their own, apart from any running panel.
+  if (*gallery && std::getenv("ZT84_BLOCK_NAME") == nullptr)
+    setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
+  return panelhost::cli::run_guarded(command);
 }

@@ -38,7 +38,7 @@ struct Parser {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s, &end);
-    if (end == s || *end != '\0') fail("'" + word + "' is not a number");
+    if (end == s || end != s + word.size()) fail("'" + word + "' is not a number");
     return v;
   }
 
@@ -47,7 +47,7 @@ struct Parser {
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(s, &end, 0);
-    if (end == s || *end != '\0') fail("'" + word + "' is not a whole number");
+    if (end == s || end != s + word.size()) fail("'" + word + "' is not a whole number");
     if (errno == ERANGE || v < lo || v > hi) fail("'" + word + "' is out of range");
     return v;
   }
@@ -193,6 +193,7 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
   Parser p{line_number};
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\0') != std::string::npos) p.fail("the line holds a NUL byte");
   std::vector<std::string> w = split(line);
   if (w.empty() || w[0][0] == '#') return;
   const std::string& cmd = w[0];
@@ -250,7 +251,9 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
     } else {
       p.fail("unknown command '" + cmd + "'");
     }
-  } catch (const HostError& e) {
+  } catch (const ProbeError&) {
+    throw;
+  } catch (const std::exception& e) {  // the host's errors, and the filesystem's
     p.fail(e.what());
   }
 }

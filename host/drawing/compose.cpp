@@ -1,5 +1,6 @@
 // Gauges side by side on one picture.
 
+#include <algorithm>
 #include <cstring>
 
 #include "panelhost/render.h"
@@ -8,24 +9,27 @@ namespace panelhost {
 
 Canvas compose(const Host& host, const std::vector<Gauge*>& gauges) {
   constexpr int kGap = 10;
+  // Gauges with an empty picture take no room.
+  std::vector<const Canvas*> shown;
   int width = 0, height = 0;
   for (Gauge* g : gauges) {
     plot(host, *g);
     const Canvas& c = picture(*g);
-    width += (width > 0 ? kGap : 0) + c.width;
+    if (c.width <= 0 || c.height <= 0) continue;
+    width += (shown.empty() ? 0 : kGap) + c.width;
     height = std::max(height, c.height);
+    shown.push_back(&c);
   }
-  if (gauges.size() == 1) return picture(*gauges[0]);
+  if (shown.size() == 1) return *shown[0];
   Canvas sheet;
   sheet.reset(width, height);
   int x = 0;
-  for (Gauge* g : gauges) {
-    const Canvas& c = picture(*g);
-    for (int y = 0; y < c.height; ++y)
+  for (const Canvas* c : shown) {
+    for (int y = 0; y < c->height; ++y)
       std::memcpy(sheet.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x,
-                  c.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(c.width),
-                  static_cast<size_t>(c.width) * sizeof(uint32_t));
-    x += c.width + kGap;
+                  c->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(c->width),
+                  static_cast<size_t>(c->width) * sizeof(uint32_t));
+    x += c->width + kGap;
   }
   return sheet;
 }

@@ -49,15 +49,15 @@ Gauge& Host::load(const std::string& path) {
   gauge->name = module_name(path);
   gauge->path = path;
   if (find(gauge->name) != nullptr) throw HostError(path + ": a module named " + gauge->name + " is already loaded");
-  if (!std::filesystem::is_regular_file(path)) throw HostError(path + ": no such module file");
+  check_module_file(path);
 
   // A module that this process already has loaded would come back with its statics as they are;
   // load a private copy so that every load starts from the module's load-time state.
-  std::string open_path = path_to_open(path, gauge->name, scratch_dir_);
-  gauge->loaded_path = open_path;
-  gauge->library = zt::platform::load_library(open_path.c_str());
+  const OpenPath open = path_to_open(path, gauge->name, scratch_dir_);
+  gauge->loaded_path = open.path;
+  gauge->library = zt::platform::load_library(open.path.c_str());
   std::string why = gauge->library == nullptr ? zt::platform::library_error() : "";
-  remove_private_copy(open_path, path, scratch_dir_);
+  remove_private_copy(open);
   if (gauge->library == nullptr) throw HostError(path + ": not a gauge module: " + why);
   Gauge& g = *gauge;
   gauges_.push_back(std::move(gauge));
@@ -111,7 +111,7 @@ void Host::run_install(Gauge& g) {
 
 void Host::start(Gauge& g) {
   if (g.header->gauge_callback == nullptr) return;
-  g.trace.push_back("gauge_callback " + std::to_string(zt::kServiceStarted));
+  g.note("gauge_callback " + std::to_string(zt::kServiceStarted));
   CallScope scope(*this, &g);
   g.header->gauge_callback(g.header, zt::kServiceStarted, 0);
 }

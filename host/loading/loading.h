@@ -14,13 +14,24 @@ namespace panelhost {
 // The deliverable name of a module file: its file name without ".gau".
 std::string module_name(const std::string& path);
 
-// The path to open a module file by: the file itself, or, when this process has that file loaded
-// already (so its statics would not start afresh), a private copy in scratch_dir (made on first
-// use). Throws HostError.
-std::string path_to_open(const std::string& path, const std::string& name, std::string& scratch_dir);
+// Checks a module file before the dynamic loader maps it: it exists, is a shared library for this
+// machine with a well-formed header, and every segment the loader maps lies inside the file (a
+// file cut short would kill the process when its missing pages are touched). Throws HostError
+// naming the file.
+void check_module_file(const std::string& path);
 
-// Removes a private copy once it is loaded; leaves every other file alone.
-void remove_private_copy(const std::string& open_path, const std::string& path, const std::string& scratch_dir);
+// The file to open a module by.
+struct OpenPath {
+  std::string path;
+  bool private_copy = false;  // a copy this host made, removed once loaded
+};
+
+// The module file itself, or, when this process has that file loaded already (so its statics
+// would not start afresh), a private copy in scratch_dir (made on first use). Throws HostError.
+OpenPath path_to_open(const std::string& path, const std::string& name, std::string& scratch_dir);
+
+// Removes a private copy once it is loaded; the host never removes a file it did not make.
+void remove_private_copy(const OpenPath& open);
 
 // Walks the gauge's element tree from its root in drawing order into gauge.nodes, refusing trees
 // that loop, nest absurdly deep or hold records that no gauge can have. Throws HostError.

@@ -27,6 +27,8 @@ Host* Host::current() { return g_current; }
 
 namespace {
 
+void note(Gauge& g, const char* service) { g.note(service); }
+
 Gauge* gauge_for(const zt::ElementHeader* root, const char* service) {
   Host* host = Host::current();
   if (host == nullptr) return nullptr;
@@ -42,18 +44,18 @@ Gauge* gauge_for(const zt::GaugeHeader* header) {
 }
 
 void ZT84_CALL svc_query_elements(zt::ElementHeader* root) {
-  if (Gauge* g = gauge_for(root, "query_elements")) g->trace.push_back("query_elements");
+  if (Gauge* g = gauge_for(root, "query_elements")) note(*g, "query_elements");
 }
 
 void ZT84_CALL svc_install_elements(zt::ElementHeader* root, void* resource_handle) {
   if (Gauge* g = gauge_for(root, "install_elements")) {
-    g->trace.push_back("install_elements");
+    note(*g, "install_elements");
     Host::current()->install_elements(*g, resource_handle);
   }
 }
 
 void ZT84_CALL svc_initialize_elements(zt::ElementHeader* root) {
-  if (Gauge* g = gauge_for(root, "initialize_elements")) g->trace.push_back("initialize_elements");
+  if (Gauge* g = gauge_for(root, "initialize_elements")) note(*g, "initialize_elements");
 }
 
 void ZT84_CALL svc_update_elements(zt::ElementHeader* root) {
@@ -67,12 +69,26 @@ void ZT84_CALL svc_plot_elements(zt::ElementHeader* root) {
 }
 
 void ZT84_CALL svc_kill_elements(zt::ElementHeader* root) {
-  if (Gauge* g = gauge_for(root, "kill_elements")) g->trace.push_back("kill_elements");
+  if (Gauge* g = gauge_for(root, "kill_elements")) note(*g, "kill_elements");
+}
+
+// Mouse areas are laid out on the background, so they need its image installed and its size.
+bool background_installed(const Gauge& g) {
+  const auto* root = reinterpret_cast<const zt::StaticImageElement*>(g.root);
+  return !g.nodes.empty() && !g.nodes[0].bitmaps.empty() && root->image == &g.nodes[0].image_record;
 }
 
 void ZT84_CALL svc_install_mouse_areas(zt::MouseArea* areas, zt::GaugeHeader* header, zt::Point* size) {
   if (Gauge* g = gauge_for(header)) {
-    g->trace.push_back("install_mouse_areas");
+    note(*g, "install_mouse_areas");
+    g->areas = nullptr;
+    g->area_size = nullptr;
+    if (size == nullptr || !background_installed(*g)) {
+      if (g->error.empty())
+        g->error = size == nullptr ? "install_mouse_areas was called without the background's size"
+                                   : "install_mouse_areas was called before the background image was installed";
+      return;
+    }
     g->areas = areas;
     g->area_size = size;
   }
@@ -80,14 +96,14 @@ void ZT84_CALL svc_install_mouse_areas(zt::MouseArea* areas, zt::GaugeHeader* he
 
 void ZT84_CALL svc_register_mouse_areas(zt::MouseArea* areas, zt::GaugeHeader* header) {
   if (Gauge* g = gauge_for(header)) {
-    g->trace.push_back("register_mouse_areas");
+    note(*g, "register_mouse_areas");
     Host::current()->register_areas(*g, areas);
   }
 }
 
 void ZT84_CALL svc_unregister_mouse_areas(zt::MouseArea*, zt::GaugeHeader* header) {
   if (Gauge* g = gauge_for(header)) {
-    g->trace.push_back("unregister_mouse_areas");
+    note(*g, "unregister_mouse_areas");
     g->areas_registered = false;
     g->regions.clear();
   }

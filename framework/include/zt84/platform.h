@@ -23,6 +23,11 @@ void* open_block(SharedMapping& mapping);
 // Unmaps the view and closes the handle, each if present. The block disappears with its last user.
 void close_block(SharedMapping& mapping);
 
+// Removes the block object when nobody has it open any more (one left behind by a process that
+// died while holding it); true when it removed one. Windows objects go with their last handle, so
+// there it does nothing.
+bool remove_unused_block();
+
 void* load_library(const char* name);
 void* loaded_library(const char* name);  // an already loaded library, not loading it
 void forget_loaded_library(void* library);  // undoes loaded_library (Windows keeps no reference)

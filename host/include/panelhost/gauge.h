@@ -76,8 +76,16 @@ struct HostParts {
   bool areas_registered = false;
   std::vector<AreaLayout> regions;
   std::vector<std::pair<uint32_t, uint32_t>> events;  // key events since the last dump
-  std::vector<std::string> trace;  // lifecycle services in the order the module called them, and
-                                   // the gauge callbacks the host made ("gauge_callback 10")
+  // The lifecycle services in the order the module called them, and the gauge callbacks the host
+  // made ("gauge_callback 10"): the latest kTraceLimit / 2 to kTraceLimit entries.
+  static constexpr std::size_t kTraceLimit = 256;
+  std::vector<std::string> trace;
+  // Adds to the trace, dropping its older half when it is full.
+  void note(std::string call) {
+    if (trace.size() >= kTraceLimit)
+      trace.erase(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(kTraceLimit / 2));
+    trace.push_back(std::move(call));
+  }
   uint64_t updates = 0;            // update_elements calls
   std::string error;               // a fault found while the module was calling the host
 };

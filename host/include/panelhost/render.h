@@ -59,7 +59,7 @@ void quiet_warnings(bool quiet);
 std::string face_family(const std::string& face, int32_t weight);
 
 // Gauges side by side, each at its own size, on a transparent picture (one gauge: exactly its
-// picture). Pictures are brought up to date first.
+// picture); a gauge whose picture is empty takes no room. Pictures are brought up to date first.
 Canvas compose(const Host& host, const std::vector<Gauge*>& gauges);
 
 // Every installed gauge of the host, as compose() lays them out.

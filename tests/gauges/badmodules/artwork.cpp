@@ -12,3 +12,5 @@ static const art::Register nullelements("nullelements", &plain);
 static const art::Register looping("looping", &plain);
 static const art::Register deepnest("deepnest", &plain);
 static const art::Register missingbitmap("missingbitmap", &plain);
+static const art::Register areasnobackground("areasnobackground", &plain);
+static const art::Register areasnosize("areasnosize", &plain);

@@ -1,0 +1,244 @@
+// The host against bad module files, unusual paths and long runs: it never removes a file it did
+// not create, never crashes on a malformed module, reports every bad path as an error, keeps its
+// memory bounded and leaves no shared-block object behind.
+
+#include <elf.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gauge_test.h"
+#include "panelhost/probe.h"
+#include "panelhost/render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class HostFaultsTest : public zt84test::GaugeTest {
+ protected:
+  void SetUp() override {
+    GaugeTest::SetUp();
+    dir = fs::temp_directory_path() / ("host-faults-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    GaugeTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs panelhost with its working directory in `cwd`.
+  Outcome panelhost(const std::string& arguments, const fs::path& cwd) {
+    std::string cmd = "cd '" + cwd.string() + "' && " + ZT84_PANELHOST + " " + arguments + " 2>'" +
+                      (dir / "err").string() + "'";
+    Outcome r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream err;
+    err << std::ifstream(dir / "err").rdbuf();
+    r.err = err.str();
+    return r;
+  }
+  Outcome probe_script(const std::string& script, const fs::path& cwd) {
+    std::ofstream(dir / "script") << script;
+    return panelhost("probe '" + (dir / "script").string() + "'", cwd);
+  }
+
+  // Whether this test's shared-block object exists on the machine.
+  static bool block_object_exists() { return fs::exists(fs::path("/dev/shm") / std::getenv("ZT84_BLOCK_NAME")); }
+
+  fs::path dir;
+};
+
+// Loading by a bare file name, in every command that loads, leaves the module file where it was.
+TEST_F(HostFaultsTest, BareFileNamesAreNeverRemoved) {
+  fs::copy_file(zt84test::module_path("climbrate"), dir / "climbrate.gau");
+  const std::string commands[] = {"state climbrate.gau", "bitmaps climbrate.gau", "render climbrate.gau -o out.png"};
+  Outcome r = probe_script("load climbrate.gau\nunload\nload climbrate.gau\nframe\n", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "climbrate.gau")) << "probe";
+  for (const std::string& c : commands) {
+    r = panelhost(c, dir);
+    EXPECT_EQ(r.status, 0) << c << ": " << r.err;
+    EXPECT_TRUE(fs::exists(dir / "climbrate.gau")) << c;
+  }
+  // In process, loading a second time makes a private copy, and only that copy goes.
+  fs::current_path(dir);
+  host->load("climbrate.gau");
+  panelhost::Host other;
+  other.load("climbrate.gau");
+  fs::current_path(fs::temp_directory_path());
+  EXPECT_TRUE(fs::exists(dir / "climbrate.gau"));
+}
+
+// Where the last loadable segment of a module file ends.
+std::uintmax_t end_of_loaded_segments(const fs::path& module) {
+  std::ifstream in(module, std::ios::binary);
+  Elf64_Ehdr header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  std::uintmax_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + static_cast<uint64_t>(i) * header.e_phentsize));
+    in.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (segment.p_type == PT_LOAD) end = std::max<std::uintmax_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// A module file cut short, or one that is no library at all, is refused with its name before the
+// dynamic loader sees it; the host exits cleanly and takes its block with it.
+TEST_F(HostFaultsTest, TruncatedModulesAreRefused) {
+  const fs::path whole = zt84test::module_path("climbrate");
+  const std::uintmax_t loaded = end_of_loaded_segments(whole);
+  ASSERT_GT(loaded, 8192u);
+  const struct {
+    std::uintmax_t keep;
+    const char* reason;
+  } cases[] = {
+      {0, "not a shared library"},
+      {10, "not a shared library"},
+      {100, "cut short"},
+      {loaded / 3, "cut short"},
+      {loaded / 2, "cut short"},
+      {loaded - 1, "cut short"},
+  };
+  for (const auto& c : cases) {
+    fs::path cut = dir / "cut.gau";
+    {
+      std::ifstream in(whole, std::ios::binary);
+      std::string bytes(c.keep, '\0');
+      in.read(bytes.data(), static_cast<std::streamsize>(c.keep));
+      std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    Outcome r = probe_script("load " + cut.string() + "\n", dir);
+    EXPECT_EQ(r.status, 2) << c.keep << ": " << r.err;
+    EXPECT_NE(r.err.find("script:1: " + cut.string() + ": "), std::string::npos) << c.keep << ": " << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.keep << ": " << r.err;
+    // The block object is this test's own (GaugeTest's host has it open); nothing else is left.
+    EXPECT_THROW(host->load(cut.string()), panelhost::HostError) << c.keep;
+    EXPECT_TRUE(host->gauges().empty());
+  }
+}
+
+// Paths that the filesystem refuses (a symbolic-link loop, a name too long) are errors of the
+// line or command that gave them, never an abort.
+TEST_F(HostFaultsTest, PathsTheFilesystemRefusesAreErrors) {
+  fs::create_symlink(dir / "loop", dir / "loop");
+  const std::string paths[] = {(dir / "loop").string(), (dir / "loop" / "x.gau").string(),
+                               (dir / (std::string(300, 'a') + ".gau")).string()};
+  for (const std::string& path : paths) {
+    Outcome r = probe_script("frame\nload " + path + "\n", dir);
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_NE(r.err.find("script:2: "), std::string::npos) << r.err;
+    for (const std::string& c : {"state " + path, "bitmaps " + path, "render " + path + " -o out.png", "probe " + path}) {
+      r = panelhost(c, dir);
+      EXPECT_EQ(r.status, 2) << c << ": " << r.err;
+      EXPECT_NE(r.err.find("panelhost"), std::string::npos) << c << ": " << r.err;
+    }
+    EXPECT_THROW(host->load(path), panelhost::HostError);
+  }
+  Outcome r = probe_script("load " + zt84test::module_path("climbrate") + "\nrender " + (dir / "loop" / "x.png").string() + "\n", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("script:2: "), std::string::npos) << r.err;
+}
+
+// A module whose mouse areas come without its background's size is refused, not followed.
+TEST_F(HostFaultsTest, MouseAreasWithoutABackgroundAreRefused) {
+  const struct {
+    const char* module;
+    const char* reason;
+  } cases[] = {{"areasnobackground", "needs bitmap 0x4D"}, {"areasnosize", "install_mouse_areas"}};
+  for (const auto& c : cases) {
+    try {
+      host->load(zt84test::test_module_path(c.module));
+      ADD_FAILURE() << c.module << " was loaded";
+    } catch (const panelhost::HostError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(host->gauges().empty());
+  }
+}
+
+// Side by side, a gauge with an empty picture takes no room, and the others land where the sheet
+// has room for them.
+TEST_F(HostFaultsTest, ComposingAZeroWidthPictureStaysInsideTheSheet) {
+  panelhost::Gauge& empty = host->load(zt84test::test_module_path("testplain"));
+  panelhost::Gauge& vsi = load("climbrate");
+  host->frame();
+  empty.nodes[0].image_record.width = 0;
+  panelhost::redraw(*host, empty);
+  ASSERT_EQ(panelhost::picture(empty).width, 0);
+  panelhost::Canvas alone = panelhost::compose(*host, {&vsi});
+  panelhost::Canvas both = panelhost::compose(*host, {&empty, &vsi});
+  ASSERT_EQ(both.width, alone.width);
+  ASSERT_EQ(both.height, alone.height);
+  EXPECT_EQ(both.pixels, alone.pixels);
+}
+
+// The call trace of a gauge stays bounded over many kill and install cycles, and keeps the latest
+// calls.
+TEST_F(HostFaultsTest, TheCallTraceStaysBounded) {
+  panelhost::Gauge& g = host->load(zt84test::test_module_path("testplain"));
+  for (int i = 0; i < 5000; ++i) {
+    host->kill(g);
+    host->install(g);
+  }
+  EXPECT_LE(g.trace.size(), 1024u);
+  ASSERT_GE(g.trace.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(g.trace.end() - 4, g.trace.end()),
+            (std::vector<std::string>{"initialize_elements", "kill_elements", "install_elements", "initialize_elements"}))
+      << "the last cycle";
+}
+
+// The gallery and every command remove the block object they made, whatever their gauges did.
+TEST_F(HostFaultsTest, NoBlockObjectOutlivesTheHost) {
+  host.reset();  // the test's own host no longer holds the block
+  ASSERT_FALSE(block_object_exists());
+  fs::create_directories(dir / "gauges");
+  fs::create_directories(dir / "inputs" / "misbehave");
+  fs::copy_file(zt84test::test_module_path("misbehave"), dir / "gauges" / "misbehave.gau");
+  for (const char* inputs : {"var 950 1\n", "var 950 2\n"}) {
+    std::ofstream(dir / "inputs" / "misbehave" / "gallery.probe") << inputs;
+    Outcome r = panelhost("gallery -t 1 -g gauges -i inputs -o sheet.png", dir);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(block_object_exists()) << inputs;
+  }
+  // A probe whose gauge crashes the host.
+  Outcome r = probe_script("load " + zt84test::test_module_path("misbehave") + "\nvar 950 1\nframe\n", dir);
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(block_object_exists());
+}
+
+// A NUL byte or trailing junk makes a line bad; nothing is taken from the part before it.
+TEST_F(HostFaultsTest, NulBytesAndTrailingJunkMakeABadLine) {
+  const std::string lines[] = {std::string("var 65 1\0junk", 13), std::string("var 65 1\0", 9),
+                               std::string("frame 2\0", 8), std::string("block bus_powered 1\0x", 21),
+                               std::string("var 19 text AB\0CD", 17), "var 65 1x", "block @0 i32 5junk"};
+  for (const std::string& line : lines) {
+    std::ostringstream shown;
+    for (char c : line) shown << (c == '\0' ? std::string("<NUL>") : std::string(1, c));
+    try {
+      probe(line + "\n");
+      ADD_FAILURE() << shown.str() << " was taken";
+    } catch (const panelhost::ProbeError& e) {
+      EXPECT_EQ(e.line(), 1) << shown.str();
+    }
+  }
+  EXPECT_EQ(dump()["block"]["bus_powered"], 0);
+}
+
+}  // namespace
