@@ -2,7 +2,9 @@
 # Checks every Windows module the win32 build made: a PE32 DLL for i386 that exports Linkage and
 # ImportTable (the version-800 push-button also as _Linkage and _ImportTable), imports nothing but
 # Windows system DLLs (a simulator user has no mingw runtime) and carries every bitmap that its
-# elements draw with (as the native build of the same module lists them).
+# elements draw with (as the native build of the same module lists them). Then the host core built
+# for Windows, panelhost.exe, and the stand-in second-ADF receiver beside it, adf2mod.dll: 32-bit,
+# importing only system DLLs, with their exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,4 +51,36 @@ for dll in "${modules[@]}"; do
     echo "ok   $name ($(grep -c '^bitmap' <<<"$report") bitmaps)"
   fi
 done
+
+# check_program FILE KIND EXPORT...: a PE32 image for i386 of KIND (dll or exe) that imports only
+# system DLLs and exports the names given.
+check_program() {
+  local file=$1 kind=$2 report problems=()
+  shift 2
+  [[ -f $file ]] || { echo "FAIL $(basename "$file"): not built"; failed=1; return; }
+  report=$("$pecheck" "$file") || { echo "FAIL $(basename "$file"): not a PE32 image"; failed=1; return; }
+  grep -qx 'machine i386' <<<"$report" || problems+=("not built for i386")
+  if [[ $kind == dll ]]; then
+    grep -qx 'dll' <<<"$report" || problems+=("not a DLL")
+  else
+    grep -qx 'dll' <<<"$report" && problems+=("a DLL, not a program")
+  fi
+  for export in "$@"; do
+    grep -qx "export $export" <<<"$report" || problems+=("does not export $export")
+  done
+  while read -r import; do
+    [[ -z "$import" ]] && continue
+    tr '[:upper:]' '[:lower:]' <<<"$import" | grep -Eq "$system_dlls" || problems+=("imports $import")
+  done < <(sed -n 's/^import //p' <<<"$report")
+  if ((${#problems[@]})); then
+    printf 'FAIL %s: %s\n' "$(basename "$file")" "$(IFS=';'; echo "${problems[*]}")"
+    failed=1
+  else
+    echo "ok   $(basename "$file")"
+  fi
+}
+
+check_program build/win32/host/panelhost.exe exe zt84_host_clock
+check_program build/win32/host/adf2mod.dll dll Adf2Activate Adf2Deactivate Adf2SetFrequency Adf2IsActive Adf2Failure \
+  Adf2Frequency Adf2Signal Adf2BearingMagRelative Adf2BearingMag Adf2BearingTrue Adf2Id Adf2Distance Adf2StandInReset
 exit $failed

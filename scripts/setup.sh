@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dseg fonts-liberation fonts-dejavu-core
   libsdl2-dev xvfb
+  jq
 )
 
 missing=()

@@ -121,7 +121,16 @@ bool remove_unused_block() {
   return removed;
 }
 
-void* load_library(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+
+void* load_library(const char* name) {
+  dlerror();
+  return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+const char* library_error() {
+  const char* why = dlerror();
+  return why != nullptr ? why : "it cannot be loaded";
+}
 
 void* loaded_library(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
 
@@ -137,7 +146,7 @@ void free_library(void* library) {
 
 int64_t wall_clock_seconds() {
   // The panel host exports zt84_host_clock so that it can set the time that gauges see.
-  static ClockHook hook = reinterpret_cast<ClockHook>(dlsym(RTLD_DEFAULT, "zt84_host_clock"));
+  static ClockHook hook = reinterpret_cast<ClockHook>(dlsym(RTLD_DEFAULT, kHostClockSymbol));
   return hook != nullptr ? hook() : static_cast<int64_t>(std::time(nullptr));
 }
 

@@ -1,5 +1,5 @@
 // The Windows platform layer: the shared state block as a paging-file backed file mapping,
-// libraries through the loader, and the C library's clock.
+// libraries through the loader, and the C library's clock (or the panel host's, where it gives one).
 
 #include <windows.h>
 
@@ -39,6 +39,16 @@ bool remove_unused_block() { return false; }
 
 void* load_library(const char* name) { return reinterpret_cast<void*>(LoadLibraryA(name)); }
 
+const char* library_error() {
+  static char text[256];
+  DWORD code = GetLastError();
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) text[--n] = '\0';
+  if (n == 0) wsprintfA(text, "error %lu", static_cast<unsigned long>(code));
+  return text;
+}
+
 void* loaded_library(const char* name) { return reinterpret_cast<void*>(GetModuleHandleA(name)); }
 
 void forget_loaded_library(void*) {}
@@ -52,7 +62,13 @@ void free_library(void* library) {
   if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
 }
 
-int64_t wall_clock_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t wall_clock_seconds() {
+  // A panel host that sets the time that gauges see exports zt84_host_clock from its program.
+  using ClockHook = int64_t (*)();
+  static ClockHook hook =
+      reinterpret_cast<ClockHook>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), kHostClockSymbol)));
+  return hook != nullptr ? hook() : static_cast<int64_t>(std::time(nullptr));
+}
 
 const char* adf2_library_name() { return "adf2mod.dll"; }
 

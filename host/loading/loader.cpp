@@ -1,8 +1,6 @@
 // Loading a module and running its lifecycle: load (query, install, initialize), kill, install
 // again, unload.
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <sstream>
 
@@ -57,13 +55,10 @@ Gauge& Host::load(const std::string& path) {
   // load a private copy so that every load starts from the module's load-time state.
   const OpenPath open = path_to_open(path, gauge->name, scratch_dir_);
   gauge->loaded_path = open.path;
-  dlerror();
   gauge->library = zt::platform::load_library(open.path.c_str());
+  std::string why = gauge->library == nullptr ? zt::platform::library_error() : "";
   remove_private_copy(open);
-  if (gauge->library == nullptr) {
-    const char* why = dlerror();
-    throw HostError(path + ": not a gauge module: " + (why ? why : "it cannot be loaded"));
-  }
+  if (gauge->library == nullptr) throw HostError(path + ": not a gauge module: " + why);
   Gauge& g = *gauge;
   gauges_.push_back(std::move(gauge));
   try {

@@ -2,6 +2,9 @@
 
 // What loading a module takes besides the lifecycle calls: the file itself and its element tree.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "panelhost/host.h"
@@ -33,5 +36,16 @@ void remove_private_copy(const OpenPath& open);
 // Walks the gauge's element tree from its root in drawing order into gauge.nodes, refusing trees
 // that loop, nest absurdly deep or hold records that no gauge can have. Throws HostError.
 void build_element_tree(Gauge& gauge);
+
+// A bitmap as the module carries it: a device-independent bitmap (panelhost/image.h).
+struct BitmapBytes {
+  const unsigned char* dib = nullptr;
+  std::size_t size = 0;
+};
+
+// Whether the resource handle given to install_elements leads to the module's bitmaps.
+bool carries_bitmaps(void* resource_handle);
+// The bitmap of that id that the module carries, if any.
+std::optional<BitmapBytes> module_bitmap(void* resource_handle, uint32_t id);
 
 }  // namespace panelhost

@@ -1,12 +1,14 @@
 // Module files: their names, a check of the file before the dynamic loader maps it, and private
 // copies for modules this process has loaded already.
 
+#if !defined(_WIN32)
 #include <elf.h>
+#endif
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "loading/loading.h"
@@ -15,6 +17,7 @@
 namespace panelhost {
 namespace {
 
+#if !defined(_WIN32)
 // The machine whose shared libraries this host can load.
 #if defined(__x86_64__)
 constexpr uint16_t kMachine = EM_X86_64;
@@ -31,6 +34,30 @@ constexpr uint16_t kMachine = EM_AARCH64;
 // Whether [offset, offset + size) lies inside a file of file_size bytes.
 bool inside(uint64_t offset, uint64_t size, uint64_t file_size) {
   return offset <= file_size && size <= file_size - offset;
+}
+#endif
+
+// The path that the system's loader takes for a module file: a file name alone would be looked for
+// along the library search path, so it is given as a path; Windows is given the whole path.
+std::string loader_path(const std::string& path) {
+#if defined(_WIN32)
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  return ec ? path : whole.make_preferred().string();
+#else
+  return path.find('/') == std::string::npos ? "./" + path : path;
+#endif
+}
+
+// A new folder of the system's temporary folder, for this host's private copies.
+std::string make_scratch_dir(const std::string& path) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("panelhost-" + std::to_string(random()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir.string();
+  }
+  throw HostError(path + ": cannot make a private copy of the module");
 }
 
 }  // namespace
@@ -52,6 +79,10 @@ void check_module_file(const std::string& path) {
   if (ec) throw HostError(path + ": " + ec.message());
   std::ifstream in(path, std::ios::binary);
   if (!in) throw HostError(path + ": cannot be read");
+#if defined(_WIN32)
+  // Windows' loader checks its own images and says why it refuses one.
+  (void)file_size;
+#else
 
   Elf64_Ehdr header{};
   if (file_size < sizeof header || !in.read(reinterpret_cast<char*>(&header), sizeof header) ||
@@ -79,20 +110,17 @@ void check_module_file(const std::string& path) {
                        std::to_string(file_size) + "-byte file");
     if (s.p_type == PT_LOAD && s.p_filesz > s.p_memsz) refuse(path, "its segment " + std::to_string(i) + " is malformed");
   }
+#endif
 }
 
 OpenPath path_to_open(const std::string& path, const std::string& name, std::string& scratch_dir) {
-  OpenPath open{path.find('/') == std::string::npos ? "./" + path : path, false};
+  OpenPath open{loader_path(path), false};
   void* existing = zt::platform::loaded_library(open.path.c_str());
   if (existing == nullptr) return open;
-  zt::platform::free_library(existing);
-  if (scratch_dir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "panelhost-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw HostError(path + ": cannot make a private copy of the module");
-    scratch_dir = pattern;
-  }
+  zt::platform::forget_loaded_library(existing);
+  if (scratch_dir.empty()) scratch_dir = make_scratch_dir(path);
   static unsigned copies = 0;
-  std::string copy = scratch_dir + "/" + std::to_string(++copies) + "-" + name + ".gau";
+  std::string copy = (std::filesystem::path(scratch_dir) / (std::to_string(++copies) + "-" + name + ".gau")).string();
   std::error_code ec;
   std::filesystem::copy_file(path, copy, ec);
   if (ec) throw HostError(path + ": cannot make a private copy of the module: " + ec.message());
@@ -101,6 +129,7 @@ OpenPath path_to_open(const std::string& path, const std::string& name, std::str
 
 void remove_private_copy(const OpenPath& open) {
   if (!open.private_copy) return;
+  // Windows keeps a loaded library's file open: its copy goes with the scratch folder instead.
   std::error_code ec;
   std::filesystem::remove(open.path, ec);
 }

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "loading/loading.h"
 #include "panel/evaluation.h"
 #include "panelhost/element_kinds.h"
 #include "panelhost/render.h"
-#include "zt84/platform.h"
-#include "zt84/resources.h"
 
 namespace panelhost {
 namespace {
@@ -19,30 +18,24 @@ std::string hex(uint32_t v) {
   return s.str();
 }
 
-// A bitmap of the module's resource directory, decoded once per gauge; null when it carries none
-// of that id.
-const Image* find_bitmap(Gauge& g, const zt::ResourceDirectory& directory, uint32_t id) {
+// A bitmap that the module carries, decoded once per gauge; null when it carries none of that id.
+const Image* find_bitmap(Gauge& g, void* resource_handle, uint32_t id) {
   auto it = g.bitmaps.find(id);
   if (it != g.bitmaps.end()) return &it->second;
-  for (uint32_t i = 0; i < directory.count; ++i) {
-    const zt::BitmapResource& r = directory.entries[i];
-    if (r.id != id) continue;
-    try {
-      return &g.bitmaps.emplace(id, decode_dib(r.dib, r.size)).first->second;
-    } catch (const std::exception& e) {
-      throw HostError("bitmap " + hex(id) + " is malformed: " + e.what());
-    }
+  std::optional<BitmapBytes> bytes = module_bitmap(resource_handle, id);
+  if (!bytes) return nullptr;
+  try {
+    return &g.bitmaps.emplace(id, decode_dib(bytes->dib, bytes->size)).first->second;
+  } catch (const std::exception& e) {
+    throw HostError("bitmap " + hex(id) + " is malformed: " + e.what());
   }
-  return nullptr;
 }
 
 }  // namespace
 
 void Host::install_elements(Gauge& g, void* resource_handle) {
   invalidate(g);
-  const auto* directory =
-      static_cast<const zt::ResourceDirectory*>(zt::platform::library_symbol(resource_handle, zt::kResourceDirectorySymbol));
-  if (directory == nullptr) {
+  if (!carries_bitmaps(resource_handle)) {
     if (g.error.empty()) g.error = "the resource handle leads to no bitmaps";
     return;
   }
@@ -53,7 +46,7 @@ void Host::install_elements(Gauge& g, void* resource_handle) {
       node.updated = false;
       node.has_angle = false;
       for (uint32_t id : image_ids(*node.kind, *e)) {
-        const Image* image = find_bitmap(g, *directory, id);
+        const Image* image = find_bitmap(g, resource_handle, id);
         if (image == nullptr)
           throw HostError("element " + std::to_string(node.index) + " (" + kind_name(node) + ") needs bitmap " + hex(id) +
                           ", which the module does not carry");

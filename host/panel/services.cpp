@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panel/call_scope.h"
+#include "zt84/callconv.h"
 
 namespace panelhost {
 namespace {
@@ -149,7 +150,7 @@ zt::PanelServices* panel_services() { return &g_services; }
 }  // namespace panelhost
 
 // The clock that modules read (the framework looks this symbol up in the process).
-extern "C" __attribute__((visibility("default"))) int64_t zt84_host_clock() {
+extern "C" ZT84_EXPORT int64_t zt84_host_clock() {
   panelhost::Host* host = panelhost::Host::current();
   return host != nullptr ? host->clock() : static_cast<int64_t>(std::time(nullptr));
 }

@@ -8,12 +8,24 @@
 
 namespace panelhost {
 
+#if defined(_WIN32)
+
+// Windows modules load adf2mod.dll by name, which finds the one beside the program first: the
+// stand-in is offered by being there.
+void Adf2StandIn::offer_to_modules() {}
+
+std::string Adf2StandIn::library_path() { return zt::platform::adf2_library_name(); }
+
+#else
+
 void Adf2StandIn::offer_to_modules() { setenv("ZT84_ADF2_LIBRARY", ZT84_ADF2_STAND_IN, 0); }
 
 std::string Adf2StandIn::library_path() {
   const char* named = std::getenv("ZT84_ADF2_LIBRARY");
   return named != nullptr && named[0] != '\0' ? named : ZT84_ADF2_STAND_IN;
 }
+
+#endif
 
 Adf2StandIn::Adf2StandIn() {
   offer_to_modules();

@@ -1,6 +1,10 @@
 #include "panelhost/gps_records.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstring>
 
@@ -21,6 +25,18 @@ bool fits(const void* p, std::size_t size) {
 }
 
 // Anonymous zero pages wholly below 4 GiB, or null.
+#if defined(_WIN32)
+uint8_t* map_low(std::size_t size) {
+  void* p = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (p != nullptr && !fits(p, size)) {
+    VirtualFree(p, 0, MEM_RELEASE);
+    p = nullptr;
+  }
+  return static_cast<uint8_t*>(p);
+}
+
+void unmap_low(uint8_t* region, std::size_t) { VirtualFree(region, 0, MEM_RELEASE); }
+#else
 uint8_t* map_low(std::size_t size) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
 #if defined(MAP_32BIT)
@@ -45,10 +61,13 @@ uint8_t* map_low(std::size_t size) {
 #endif
 }
 
+void unmap_low(uint8_t* region, std::size_t size) { munmap(region, size); }
+#endif
+
 }  // namespace
 
 GpsRecords::~GpsRecords() {
-  if (region_ != nullptr) munmap(region_, size_);
+  if (region_ != nullptr) unmap_low(region_, size_);
 }
 
 void GpsRecords::place() {

@@ -33,9 +33,13 @@ void* loaded_library(const char* name);  // an already loaded library, not loadi
 void forget_loaded_library(void* library);  // undoes loaded_library (Windows keeps no reference)
 void* library_symbol(void* library, const char* name);
 void free_library(void* library);
+// Why the last load_library failed, as the system says it (never null).
+const char* library_error();
 
-// Wall-clock seconds since the epoch. The panel host may set the clock that modules read.
+// Wall-clock seconds since the epoch. The panel host may set the clock that modules read: its
+// program exports a function of this name returning the seconds.
 int64_t wall_clock_seconds();
+inline constexpr const char* kHostClockSymbol = "zt84_host_clock";
 
 // The file of the second ADF receiver's library: "adf2mod.dll" on Windows; elsewhere the file named
 // by ZT84_ADF2_LIBRARY, else "adf2mod.so" found the usual way.
