@@ -1,8 +1,11 @@
 // panelhost: loads gauge modules as the flight simulator's panel system would and lets a gauge
 // author drive, inspect and test them. This file reads the command line; the commands are in
-// commands.cpp and gallery.cpp.
+// commands.cpp and gallery.cpp. The Windows build is the host core alone: no drawing, no live
+// panel and no validator.
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -12,8 +15,10 @@
 #include <vector>
 
 #include "commands.h"
+#if !defined(_WIN32)
 #include "guard.h"
 #include "panelhost/fly.h"
+#endif
 
 int main(int argc, char** argv) {
   CLI::App app{"panelhost: the ZT-84 panel host for gauge modules"};
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(200, 20000))
       ->capture_default_str();
 
+#if !defined(_WIN32)
   panelhost::sim::register_probe_commands();  // answers, advance and sim in probe scripts
   panelhost::fly::FlyOptions fly_options;
   auto* fly = panelhost::fly::add_fly_command(app, fly_options);
@@ -84,6 +90,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   validate->add_option("-s,--seed", validate_seed, "the seed of the fuzzed inputs (default: a random one, printed)");
   validate->add_option("--json", validate_json, "also write the report as JSON to this file");
+#endif
 
   try {
     app.parse(argc, argv);
@@ -97,18 +104,26 @@ int main(int argc, char** argv) {
       if (*state) return panelhost::cli::run_state(modules, frames);
       if (*bitmaps) return panelhost::cli::run_bitmaps(module);
       if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
+#if !defined(_WIN32)
       if (*fly) return panelhost::fly::run_fly(fly_options);
+#endif
       if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
+#if !defined(_WIN32)
       if (*describe) return panelhost::cli::run_describe(describe_module);
       if (*validate)
         return panelhost::cli::run_validate(validate_modules, validate_level, validate_seed, validate_json, argv[0]);
+#endif
     } catch (const std::exception& e) {
       std::cerr << "panelhost: " << e.what() << "\n";
     }
     return 2;
   };
+#if defined(_WIN32)
+  return command();
+#else
   // The gallery's hosts keep a shared state block of their own, apart from any running panel.
   if (*gallery && std::getenv("ZT84_BLOCK_NAME") == nullptr)
     setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
   return panelhost::cli::run_guarded(command);
+#endif
 }
