@@ -1,12 +1,16 @@
-// Whole-panel benchmarks: every built gauge module loaded into one host, shown with its gallery
-// inputs and laid out side by side on one panel picture. Run on one core, for example:
-//   taskset -c 2 build/native/bench/panel_bench
-// Targets: a full redraw within 5 ms, a typical frame (a few needles and sprites moving) within
-// 1 ms, a frame where nothing changed draws no pixel, the update of every gauge within 20 us, and
-// loading every module with its artwork within 100 ms. Each frame benchmark reports the heap
-// allocations per frame (target: none).
+// Whole-panel benchmarks: the shipped panel (panel/panel.cfg, every module that it places, from
+// the build's gauge folder) in one host, flown by the simulator stand-in's demo flight, each
+// window kept as a picture that a frame brings up to date. Run on one core, for example:
+//   taskset -c 2 build/release/bench/panel_bench
+// Targets: a full redraw within 5 ms, a typical frame of the demo flight within 1 ms, a frame
+// where nothing changed draws no pixel, the update of every gauge within 20 us, and loading every
+// module with its artwork (cold start, to the first frame on the windows) within 100 ms. Each
+// frame benchmark reports the heap allocations per frame of the host and the modules (target:
+// none once the panel runs).
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,102 +20,121 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "alloc_count.h"
 #include "panelhost/host.h"
-#include "panelhost/probe.h"
+#include "panelhost/layout.h"
+#include "panelhost/panel.h"
 #include "panelhost/render.h"
+#include "panelhost/scenario.h"
+#include "panelhost/sim.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+// ---- the shared block ----------------------------------------------------------------------------
+// The modules share a block named for this process; it is removed however the program ends
+// (normally, through a failed benchmark's exit, or by a signal).
 
-// The built modules, by name.
-std::vector<std::string> module_files() {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(ZT84_MODULE_DIR))
-    if (entry.path().extension() == ".gau") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
+char g_block_object[64];  // "/zt84-panel-bench-<pid>", for shm_unlink
+
+void remove_block() {
+  if (g_block_object[0] != '\0') shm_unlink(g_block_object);
+}
+
+void remove_block_and_die(int sig) {
+  remove_block();
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 void name_block() {
-  static bool named = false;
-  if (named) return;
-  setenv("ZT84_BLOCK_NAME", ("zt84-panel-bench-" + std::to_string(getpid())).c_str(), 1);
+  const std::string name = "zt84-panel-bench-" + std::to_string(getpid());
+  setenv("ZT84_BLOCK_NAME", name.c_str(), 1);
+  std::snprintf(g_block_object, sizeof g_block_object, "/%s", name.c_str());
+  std::atexit(remove_block);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE})
+    signal(sig, remove_block_and_die);
   panelhost::quiet_warnings(true);
-  named = true;
 }
 
-// Every built gauge on one panel picture, side by side at its own size.
-struct Panel {
+// ---- the panel -------------------------------------------------------------------------------------
+
+constexpr double kFrameRate = 18.0;       // as panelhost fly runs
+constexpr int64_t kEpoch = 1700000000;    // the flight's clock at its start
+
+// The shipped panel in one host, and a picture of each window.
+struct ShippedPanel {
   std::unique_ptr<panelhost::Host> host = std::make_unique<panelhost::Host>();
-  std::vector<panelhost::Gauge*> gauges;
-  std::vector<int> at;                 // each gauge's left edge on the panel
-  std::vector<uint64_t> shown;         // the drawing of each gauge that the panel shows
-  panelhost::Canvas picture;
+  std::unique_ptr<panelhost::panel::Panel> panel;
+  std::vector<panelhost::panel::WindowPicture> pictures;
 
-  Panel() {
-    name_block();
-    for (const std::string& file : module_files()) gauges.push_back(&host->load(file));
-    int x = 0, height = 0;
-    for (panelhost::Gauge* g : gauges) {
-      at.push_back(x);
-      x += std::max(0, g->width());
-      height = std::max(height, g->height());
-    }
-    picture.reset(x, height);
-    shown.assign(gauges.size(), ~uint64_t{0});
+  ShippedPanel() {
+    host->set_clock(kEpoch);
+    panel = std::make_unique<panelhost::panel::Panel>(*host, panelhost::panel::read_layout(ZT84_SOURCE_PANEL),
+                                                      ZT84_MODULE_DIR);
+    pictures.resize(panel->windows().size());
   }
 
-  // Each gauge's gallery inputs, as the gallery shows it.
-  void gallery_inputs() {
-    std::ostringstream ignored;
-    for (panelhost::Gauge* g : gauges) {
-      std::ifstream script(std::string(ZT84_SOURCE_GAUGES) + "/" + g->name + "/gallery.probe");
-      if (script) panelhost::run_probe(script, *host, ignored);
-    }
+  // Brings every window's picture up to date; returns how many gauge boxes were drawn.
+  int draw_windows() {
+    int boxes = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) boxes += pictures[i].draw(*panel, panel->windows()[i]);
+    return boxes;
   }
 
-  // Copies the gauges drawn since the panel last showed them onto the panel picture; returns how
-  // many it copied.
-  int compose() {
-    int copied = 0;
-    for (size_t i = 0; i < gauges.size(); ++i) {
-      if (gauges[i]->redraws == shown[i]) continue;
-      shown[i] = gauges[i]->redraws;
-      const panelhost::Canvas& c = panelhost::picture(*gauges[i]);
-      for (int y = 0; y < c.height; ++y)
-        std::memcpy(picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) + at[i],
-                    c.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(c.width),
-                    static_cast<size_t>(c.width) * sizeof(uint32_t));
-      ++copied;
-    }
-    return copied;
-  }
+  int gauges() const { return static_cast<int>(host->gauges().size()); }
 
   uint64_t redraws() const {
     uint64_t n = 0;
-    for (const panelhost::Gauge* g : gauges) n += g->redraws;
+    for (const auto& g : host->gauges()) n += g->redraws;
+    return n;
+  }
+
+  std::size_t window_pixels() const {
+    std::size_t n = 0;
+    for (const auto& p : pictures) n += p.canvas().pixels.size();
     return n;
   }
 };
 
-// ---- cold start ----------------------------------------------------------------------------
+// The demo flight flown on a panel, started again when it ends.
+struct DemoFlight {
+  ShippedPanel& p;
+  std::unique_ptr<panelhost::sim::Simulator> sim;
+  std::unique_ptr<panelhost::sim::Flight> flight;
+  int flights = 0;
+
+  explicit DemoFlight(ShippedPanel& panel) : p(panel) { start(); }
+
+  void start() {
+    flight.reset();
+    sim.reset();
+    sim = std::make_unique<panelhost::sim::Simulator>(*p.host);
+    flight = std::make_unique<panelhost::sim::Flight>(*p.host, *sim, panelhost::sim::demo_scenario());
+    sim->publish();
+    ++flights;
+  }
+
+  // The simulator's part of a frame: the models advance and publish to the host.
+  void step() {
+    if (flight->finished()) start();
+    flight->step(1.0 / kFrameRate);
+    p.host->set_clock(kEpoch + static_cast<int64_t>(std::floor(flight->time())));
+  }
+
+  double time() const { return flight->time(); }
+};
+
+// ---- cold start ------------------------------------------------------------------------------------
 // Each start runs in a child process of its own, as the panel program starts: no module is loaded
 // yet (a module that the process has loaded already would be loaded again from a private copy).
 // These run first, before the other benchmarks load their panel into this process.
 
-// The processor time of a cold start in a fresh child process, in seconds, and its wall time
-// (which the machine's other work stretches); negative when it failed.
 struct StartTimes {
-  double cpu = -1, wall = -1;
+  double cpu = -1, wall = -1;  // seconds; negative when the start failed
 };
 
 double cpu_seconds() {
@@ -120,7 +143,7 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-StartTimes times_in_child(bool draw_first_frame) {
+StartTimes times_in_child(bool first_frame) {
   int out[2];
   if (pipe(out) != 0) return {};
   const pid_t child = fork();
@@ -130,13 +153,14 @@ StartTimes times_in_child(bool draw_first_frame) {
     const double c0 = cpu_seconds();
     StartTimes times;
     {
-      Panel p;
-      if (draw_first_frame) {
+      ShippedPanel p;
+      if (first_frame) {
         p.host->frame();
-        p.compose();
+        p.draw_windows();
       }
       times.cpu = cpu_seconds() - c0;
       times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (p.gauges() == 0) times = StartTimes{};
     }
     ssize_t written = write(out[1], &times, sizeof times);
     _exit(written == sizeof times ? 0 : 1);
@@ -150,11 +174,10 @@ StartTimes times_in_child(bool draw_first_frame) {
   return times;
 }
 
-void cold_start(benchmark::State& state, bool draw_first_frame) {
-  name_block();
+void cold_start(benchmark::State& state, bool first_frame) {
   double wall = 0;
   for (auto _ : state) {
-    const StartTimes times = times_in_child(draw_first_frame);
+    const StartTimes times = times_in_child(first_frame);
     if (times.cpu < 0) {
       state.SkipWithError("the panel could not be started in a child process");
       return;
@@ -165,8 +188,9 @@ void cold_start(benchmark::State& state, bool draw_first_frame) {
   state.counters["wall_ms"] = 1e3 * wall / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// Cold start: every module loaded (its artwork decoded) and the first frame drawn. The time is
-// the child's processor time; wall_ms is its wall time.
+// Cold start: every module of the panel loaded with its artwork, the first frame run and every
+// window drawn (bitmaps are decoded when first drawn). The time is the child's processor time;
+// wall_ms is its wall time.
 void BM_PanelColdStart(benchmark::State& state) { cold_start(state, true); }
 BENCHMARK(BM_PanelColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -174,117 +198,179 @@ BENCHMARK(BM_PanelColdStart)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 void BM_PanelLoad(benchmark::State& state) { cold_start(state, false); }
 BENCHMARK(BM_PanelLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-// ---- frames ------------------------------------------------------------------------------------
+// ---- frames ----------------------------------------------------------------------------------------
 
-Panel& shared_panel() {
-  static Panel panel = [] {
-    Panel p;
-    p.gallery_inputs();
-    p.host->frame();
-    p.compose();
-    return p;
-  }();
-  return panel;
+// The panel shared by the frame benchmarks, flown through one whole demo flight first: every
+// picture the flight shows has been shown once (first showings make textures), and the allocations
+// of that flight are kept for the record.
+struct Flown {
+  ShippedPanel panel;
+  DemoFlight flight{panel};
+  double first_flight_news = 0;
+  double first_flight_frames = 0;
+};
+
+std::unique_ptr<Flown> g_flown;
+
+Flown& flown() {
+  if (!g_flown) {
+    g_flown = std::make_unique<Flown>();
+    Flown* fl = g_flown.get();
+    const zt84bench::AllocCount before = zt84bench::allocations();
+    while (fl->flight.flights == 1) {
+      fl->flight.step();
+      fl->panel.host->frame();
+      fl->panel.draw_windows();
+      fl->first_flight_frames += 1;
+    }
+    fl->first_flight_news = static_cast<double>(zt84bench::allocations().news - before.news);
+  }
+  return *g_flown;
 }
 
-// A few needles and sprites moving, as in flight: attitude, heading, vertical speed and the
-// engine readouts change a little every frame.
-void flight_inputs(panelhost::Host& host, int64_t n) {
-  const double t = static_cast<double>(n) / 60.0;
-  host.set_variable(78, 2.0 * std::sin(t * 0.7));       // pitch
-  host.set_variable(80, 15.0 * std::sin(t * 0.3));      // bank
-  host.set_variable(79, std::fmod(90.0 + t * 3.0, 360.0));  // heading
-  host.set_variable(65, 3.05 * 600 * std::sin(t * 0.2));  // vertical speed
-  host.set_variable(631, 1700.0 + 20.0 * std::sin(t));  // turbine temperature
-  host.set_variable(629, 0.8 + 0.01 * std::sin(t));     // torque
-}
-
-// Heap allocations per iteration, as counters.
-class Allocations {
+// The panel's part of each frame: its time (the benchmark's manual time, so that the simulator
+// stand-in's step between frames is left out) and its heap allocations (host and modules; the
+// stand-in's own are left out, as the simulator is not part of the panel).
+class PanelPart {
  public:
-  Allocations() : before_(zt84bench::allocations()) {}
+  void start() {
+    mark_ = zt84bench::allocations();
+    t0_ = std::chrono::steady_clock::now();
+  }
+  void stop(benchmark::State& state) {
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count());
+    const zt84bench::AllocCount now = zt84bench::allocations();
+    news_ += now.news - mark_.news;
+    mallocs_ += now.mallocs - mark_.mallocs;
+  }
   void report(benchmark::State& state) const {
     if (!zt84bench::counting_allocations()) return;
-    zt84bench::AllocCount after = zt84bench::allocations();
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["new_per_frame"] = static_cast<double>(after.news - before_.news) / n;
-    state.counters["malloc_per_frame"] = static_cast<double>(after.mallocs - before_.mallocs) / n;
+    state.counters["new_per_frame"] = static_cast<double>(news_) / n;
+    state.counters["malloc_per_frame"] = static_cast<double>(mallocs_) / n;
   }
 
  private:
-  zt84bench::AllocCount before_;
+  zt84bench::AllocCount mark_;
+  std::chrono::steady_clock::time_point t0_;
+  uint64_t news_ = 0, mallocs_ = 0;
 };
 
-// Every gauge drawn afresh and the panel picture composed.
+// Every gauge drawn afresh and every window drawn whole.
 void BM_PanelFullRedraw(benchmark::State& state) {
-  Panel& p = shared_panel();
-  Allocations count;
+  Flown& f = flown();
+  ShippedPanel& p = f.panel;
+  PanelPart count;
   for (auto _ : state) {
-    for (panelhost::Gauge* g : p.gauges) panelhost::redraw(*p.host, *g);
-    p.compose();
-    benchmark::DoNotOptimize(p.picture.pixels.data());
+    count.start();
+    for (const auto& g : p.host->gauges()) panelhost::redraw(*p.host, *g);
+    for (auto& picture : p.pictures) picture.invalidate();
+    p.draw_windows();
+    count.stop(state);
   }
   count.report(state);
-  state.counters["gauges"] = static_cast<double>(p.gauges.size());
-  state.counters["pixels"] = static_cast<double>(p.picture.pixels.size());
+  state.counters["gauges"] = p.gauges();
+  state.counters["window_pixels"] = static_cast<double>(p.window_pixels());
 }
-BENCHMARK(BM_PanelFullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelFullRedraw)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// A frame of flight: update, generate and draw of every gauge; the gauges whose picture changed
-// are redrawn and put on the panel.
-void BM_PanelFlightFrame(benchmark::State& state) {
-  Panel& p = shared_panel();
-  int64_t n = 0;
-  flight_inputs(*p.host, n);
-  p.host->frame();
-  p.compose();
+// The frames of the demo flight, from engine start to taxi-in: the simulator steps (not timed),
+// then the host runs the frame (update, generate and draw of every gauge) and the windows are
+// brought up to date. One iteration flies the whole flight; its time is the mean frame, and the
+// counters give the median, the 99th percentile and the worst frame, in microseconds.
+void BM_PanelDemoFlight(benchmark::State& state) {
+  Flown& f = flown();
+  ShippedPanel& p = f.panel;
+  std::vector<double> frame_us;
   const uint64_t before = p.redraws();
-  Allocations count;
+  int64_t boxes = 0;
+  zt84bench::AllocCount allocs{};
   for (auto _ : state) {
-    flight_inputs(*p.host, ++n);
-    p.host->frame();
-    p.compose();
+    f.flight.start();
+    frame_us.clear();
+    double total = 0;
+    while (!f.flight.flight->finished()) {
+      f.flight.step();
+      const zt84bench::AllocCount a0 = zt84bench::allocations();
+      const auto t0 = std::chrono::steady_clock::now();
+      p.host->frame();
+      boxes += p.draw_windows();
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const zt84bench::AllocCount a1 = zt84bench::allocations();
+      allocs.news += a1.news - a0.news;
+      allocs.mallocs += a1.mallocs - a0.mallocs;
+      total += s;
+      frame_us.push_back(1e6 * s);
+    }
+    state.SetIterationTime(total / static_cast<double>(std::max<std::size_t>(1, frame_us.size())));
   }
-  count.report(state);
-  state.counters["redrawn_per_frame"] =
-      static_cast<double>(p.redraws() - before) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double frames = static_cast<double>(std::max<std::size_t>(1, frame_us.size())) *
+                        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  std::sort(frame_us.begin(), frame_us.end());
+  auto at = [&](double q) { return frame_us.empty() ? 0.0 : frame_us[static_cast<std::size_t>(q * (frame_us.size() - 1))]; };
+  state.counters["frames"] = static_cast<double>(frame_us.size());
+  state.counters["median_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["worst_us"] = at(1.0);
+  state.counters["redrawn_per_frame"] = static_cast<double>(p.redraws() - before) / frames;
+  state.counters["boxes_per_frame"] = static_cast<double>(boxes) / frames;
+  if (zt84bench::counting_allocations()) {
+    state.counters["new_per_frame"] = static_cast<double>(allocs.news) / frames;
+    state.counters["malloc_per_frame"] = static_cast<double>(allocs.mallocs) / frames;
+    state.counters["first_flight_new_per_frame"] = f.first_flight_news / std::max(1.0, f.first_flight_frames);
+  }
 }
-BENCHMARK(BM_PanelFlightFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelDemoFlight)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
 
-// A frame where nothing changed: no gauge is redrawn and no pixel of the panel is written.
+// A frame where nothing changed: no gauge is redrawn and no pixel of any window is written.
 void BM_PanelUnchangedFrame(benchmark::State& state) {
-  Panel& p = shared_panel();
+  Flown& f = flown();
+  ShippedPanel& p = f.panel;
   p.host->frame();
-  p.compose();
+  p.draw_windows();
   const uint64_t before = p.redraws();
-  int copied = 0;
-  Allocations count;
+  int64_t boxes = 0;
+  PanelPart count;
   for (auto _ : state) {
+    count.start();
     p.host->frame();
-    copied += p.compose();
+    boxes += p.draw_windows();
+    count.stop(state);
   }
   count.report(state);
-  if (p.redraws() != before || copied != 0) state.SkipWithError("a frame where nothing changed drew");
+  if (p.redraws() != before || boxes != 0) state.SkipWithError("a frame where nothing changed drew");
   state.counters["redrawn"] = static_cast<double>(p.redraws() - before);
+  state.counters["boxes"] = static_cast<double>(boxes);
 }
-BENCHMARK(BM_PanelUnchangedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelUnchangedFrame)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// The update of every gauge together: a frame with the host's drawing turned off (update,
-// generate and the draw routine, which then draws nothing), the flight inputs changing.
+// The update of every gauge together: frames of the demo flight with the host's drawing off
+// (update, generate and the draw routine, which then draws nothing).
 void BM_PanelUpdate(benchmark::State& state) {
-  Panel& p = shared_panel();
+  Flown& f = flown();
+  ShippedPanel& p = f.panel;
   p.host->set_drawing(false);
-  int64_t n = 0;
-  Allocations count;
+  PanelPart count;
   for (auto _ : state) {
-    flight_inputs(*p.host, ++n);
+    f.flight.step();
+    count.start();
     p.host->frame();
+    count.stop(state);
   }
   count.report(state);
   p.host->set_drawing(true);
 }
-BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  name_block();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_flown.reset();
+  remove_block();
+  return 0;
+}

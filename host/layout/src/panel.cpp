@@ -205,22 +205,229 @@ void draw_label(Canvas& target, int x, int y, const std::vector<std::string>& li
   }
 }
 
-Canvas Panel::draw_window(const PanelWindow& window) const {
-  Canvas c;
-  c.reset(window.layout.width, window.layout.height);
-  const Rgb& bg = window.layout.background;
-  std::fill(c.pixels.begin(), c.pixels.end(),
-            0xFF000000u | static_cast<uint32_t>(bg.r) << 16 | static_cast<uint32_t>(bg.g) << 8 | static_cast<uint32_t>(bg.b));
-  for (const PlacedGauge& g : window.gauges) {
-    if (g.gauge == nullptr) {
-      draw_missing(c, g);
-    } else if (g.gauge->installed) {
-      plot(host_, *g.gauge);
-      draw_scaled(c, picture(*g.gauge), g.placement.x, g.placement.y, g.w, g.h);
+// ---- scaling a picture into a box ----------------------------------------------------------------
+// A premultiplied pixel is spread to four 16-bit lanes of a 64-bit word (blue, green, red, alpha
+// from the low end), so that one multiply weighs all four channels.
+
+namespace {
+
+constexpr uint64_t kLanes02 = 0x0000FFFF0000FFFFull;  // lanes 0 and 2 (blue, red) as 32-bit lanes
+
+uint64_t spread(uint32_t p) {
+  return (p & 0xFFu) | (uint64_t{(p >> 8) & 0xFFu} << 16) | (uint64_t{(p >> 16) & 0xFFu} << 32) | (uint64_t{p >> 24} << 48);
+}
+
+// A premultiplied pixel "over" another.
+uint32_t over(uint32_t src, uint32_t dst) {
+  const uint32_t a = src >> 24;
+  if (a == 255) return src;
+  if (src == 0) return dst;
+  const uint32_t keep = 255 - a;
+  uint32_t rb = (dst & 0x00FF00FFu) * keep + 0x00800080u;
+  uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  return src + (rb | (ag << 8));
+}
+
+}  // namespace
+
+void BoxScaler::Taps::make(int source, int box) {
+  first.assign(static_cast<std::size_t>(box), 0);
+  start.assign(static_cast<std::size_t>(box) + 1, 0);
+  weight.clear();
+  const double s = static_cast<double>(source) / box;  // source pixels a box pixel spans
+  for (int i = 0; i < box; ++i) {
+    start[static_cast<std::size_t>(i)] = static_cast<int32_t>(weight.size());
+    if (s <= 1.0) {
+      // Enlarging: the two source pixels around the box pixel's centre, the edges held.
+      const double c = (i + 0.5) * s - 0.5;
+      const int j = static_cast<int>(std::floor(c));
+      const int right = static_cast<int>(std::lround((c - j) * 256.0));
+      if (j < 0 || j + 1 >= source) {
+        first[static_cast<std::size_t>(i)] = std::clamp(j, 0, source - 1);
+        weight.push_back(256);
+      } else {
+        first[static_cast<std::size_t>(i)] = j;
+        weight.push_back(static_cast<uint16_t>(256 - right));
+        weight.push_back(static_cast<uint16_t>(right));
+      }
+      continue;
+    }
+    // Shrinking: each source pixel weighed by how much of it the box pixel covers; the weights
+    // are rounded along their running sum, so that they add up to exactly 256.
+    const double lo = i * s, hi = (i + 1) * s;
+    const int j0 = static_cast<int>(std::floor(lo));
+    const int j1 = std::min(source, static_cast<int>(std::ceil(hi)));
+    first[static_cast<std::size_t>(i)] = j0;
+    double covered = 0;
+    long given = 0;
+    for (int j = j0; j < j1; ++j) {
+      covered += std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j));
+      const long upto = j + 1 == j1 ? 256 : std::lround(covered / s * 256.0);
+      weight.push_back(static_cast<uint16_t>(upto - given));
+      given = upto;
     }
   }
-  return c;
+  start[static_cast<std::size_t>(box)] = static_cast<int32_t>(weight.size());
 }
+
+void BoxScaler::draw(Canvas& target, const Canvas& picture, int x, int y, int w, int h, int cx0, int cy0, int cx1, int cy1) {
+  const int sw = picture.width, sh = picture.height;
+  if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+  // The box pixels to draw, in box coordinates.
+  const int i0 = std::max({0, cx0 - x, -x}), i1 = std::min({w, cx1 - x, target.width - x});
+  const int r0 = std::max({0, cy0 - y, -y}), r1 = std::min({h, cy1 - y, target.height - y});
+  if (i0 >= i1 || r0 >= r1) return;
+  uint32_t* out = target.pixels.data();
+  const std::size_t tw = static_cast<std::size_t>(target.width);
+  const uint32_t* in = picture.pixels.data();
+
+  if (sw == w && sh == h) {  // at its own size: laid over as it is
+    for (int r = r0; r < r1; ++r) {
+      const uint32_t* s = in + static_cast<std::size_t>(r) * static_cast<std::size_t>(sw);
+      uint32_t* d = out + static_cast<std::size_t>(y + r) * tw;
+      for (int i = i0; i < i1; ++i) d[x + i] = over(s[i], d[x + i]);
+    }
+    return;
+  }
+
+  if (sw != src_w_ || sh != src_h_ || w != box_w_ || h != box_h_) {
+    x_.make(sw, w);
+    y_.make(sh, h);
+    rows_.assign(static_cast<std::size_t>(sh) * static_cast<std::size_t>(w), 0);
+    spread_.assign(static_cast<std::size_t>(sw), 0);
+    src_w_ = sw, src_h_ = sh, box_w_ = w, box_h_ = h;
+  }
+  // Across: the source rows that the box rows r0..r1 read, filtered to box columns i0..i1.
+  const int sy0 = y_.first[static_cast<std::size_t>(r0)];
+  const int last = r1 - 1;
+  const int sy1 = y_.first[static_cast<std::size_t>(last)] +
+                  (y_.start[static_cast<std::size_t>(last) + 1] - y_.start[static_cast<std::size_t>(last)]);
+  const std::size_t columns = static_cast<std::size_t>(i1 - i0);
+  const int sx0 = x_.first[static_cast<std::size_t>(i0)];
+  const int sx1 = x_.first[static_cast<std::size_t>(i1) - 1] +
+                  (x_.start[static_cast<std::size_t>(i1)] - x_.start[static_cast<std::size_t>(i1) - 1]);
+  uint64_t* spread_row = spread_.data() - sx0;  // source pixels sx0..sx1 of the row, spread
+  for (int sy = sy0; sy < sy1; ++sy) {
+    const uint32_t* s = in + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw);
+    for (int sx = sx0; sx < sx1; ++sx) spread_row[sx] = spread(s[sx]);
+    uint64_t* row = rows_.data() + static_cast<std::size_t>(sy - sy0) * columns;
+    for (int i = i0; i < i1; ++i) {
+      const uint64_t* p = spread_row + x_.first[static_cast<std::size_t>(i)];
+      const uint16_t* wt = x_.weight.data() + x_.start[static_cast<std::size_t>(i)];
+      const int n = x_.start[static_cast<std::size_t>(i) + 1] - x_.start[static_cast<std::size_t>(i)];
+      uint64_t acc = 0;
+      for (int k = 0; k < n; ++k) acc += p[k] * wt[k];
+      row[i - i0] = acc;
+    }
+  }
+  // Down: box rows from the filtered rows, laid over the target.
+  constexpr uint64_t kHalf = 0x0000800000008000ull;
+  for (int r = r0; r < r1; ++r) {
+    const uint64_t* base = rows_.data() + static_cast<std::size_t>(y_.first[static_cast<std::size_t>(r)] - sy0) * columns;
+    const uint16_t* wt = y_.weight.data() + y_.start[static_cast<std::size_t>(r)];
+    const int n = y_.start[static_cast<std::size_t>(r) + 1] - y_.start[static_cast<std::size_t>(r)];
+    uint32_t* d = out + static_cast<std::size_t>(y + r) * tw + static_cast<std::size_t>(x + i0);
+    for (std::size_t c = 0; c < columns; ++c) {
+      uint64_t blue_red = kHalf, green_alpha = kHalf;
+      for (int k = 0; k < n; ++k) {
+        const uint64_t v = base[static_cast<std::size_t>(k) * columns + c];
+        blue_red += (v & kLanes02) * wt[k];
+        green_alpha += ((v >> 16) & kLanes02) * wt[k];
+      }
+      blue_red = (blue_red >> 16) & 0x000000FF000000FFull;
+      green_alpha = (green_alpha >> 16) & 0x000000FF000000FFull;
+      const uint32_t p = static_cast<uint32_t>(blue_red) | static_cast<uint32_t>(green_alpha) << 8 |
+                         static_cast<uint32_t>(blue_red >> 32) << 16 | static_cast<uint32_t>(green_alpha >> 32) << 24;
+      d[c] = over(p, d[c]);
+    }
+  }
+}
+
+// ---- the window's picture ---------------------------------------------------------------------
+
+namespace {
+
+// What a gauge's box shows, as a number that changes when it does.
+uint64_t shown_state(const PlacedGauge& g) {
+  if (g.gauge == nullptr) return 0;
+  return g.gauge->installed ? g.gauge->redraws : ~uint64_t{0};
+}
+
+}  // namespace
+
+int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
+  for (const PlacedGauge& g : window.gauges)
+    if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
+  const std::size_t n = window.gauges.size();
+  if (window_ != &window || shown_.size() != n || canvas_.width != window.layout.width ||
+      canvas_.height != window.layout.height)
+    whole_ = true;
+  if (whole_) {
+    window_ = &window;
+    if (canvas_.width != window.layout.width || canvas_.height != window.layout.height)
+      canvas_.reset(window.layout.width, window.layout.height);
+    shown_.assign(n, 0);
+    scalers_.resize(n);
+    missing_.assign(n, Canvas{});
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlacedGauge& g = window.gauges[i];
+      if (g.gauge != nullptr) continue;
+      // The mark of a missing gauge, drawn once at its box's size.
+      PlacedGauge local = g;
+      local.placement.x = local.placement.y = 0;
+      missing_[i].reset(g.w, g.h);
+      draw_missing(missing_[i], local);
+    }
+    draw_area(window, 0, 0, canvas_.width, canvas_.height);
+    for (std::size_t i = 0; i < n; ++i) shown_[i] = shown_state(window.gauges[i]);
+    whole_ = false;
+    return static_cast<int>(n);
+  }
+  int drawn = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PlacedGauge& g = window.gauges[i];
+    const uint64_t now = shown_state(g);
+    if (now == shown_[i]) continue;
+    shown_[i] = now;
+    draw_area(window, g.placement.x, g.placement.y, g.placement.x + g.w, g.placement.y + g.h);
+    ++drawn;
+  }
+  return drawn;
+}
+
+// The background and every gauge over it, in their order, within [x0, x1) x [y0, y1).
+void WindowPicture::draw_area(const PanelWindow& window, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, canvas_.width), y1 = std::min(y1, canvas_.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const Rgb& bg = window.layout.background;
+  const uint32_t ground =
+      0xFF000000u | static_cast<uint32_t>(bg.r) << 16 | static_cast<uint32_t>(bg.g) << 8 | static_cast<uint32_t>(bg.b);
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = canvas_.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_.width);
+    std::fill(row + x0, row + x1, ground);
+  }
+  for (std::size_t i = 0; i < window.gauges.size(); ++i) {
+    const PlacedGauge& g = window.gauges[i];
+    const int gx = g.placement.x, gy = g.placement.y;
+    if (gx >= x1 || gy >= y1 || gx + g.w <= x0 || gy + g.h <= y0) continue;
+    if (g.gauge == nullptr) {
+      scalers_[i].draw(canvas_, missing_[i], gx, gy, g.w, g.h, x0, y0, x1, y1);
+    } else if (g.gauge->installed) {
+      scalers_[i].draw(canvas_, picture(*g.gauge), gx, gy, g.w, g.h, x0, y0, x1, y1);
+    }
+  }
+}
+
+Canvas Panel::draw_window(const PanelWindow& window) const {
+  WindowPicture picture_of_window;
+  picture_of_window.draw(*this, window);
+  return picture_of_window.canvas();
+}
+
+void Panel::draw_window(const PanelWindow& window, WindowPicture& into) const { into.draw(*this, window); }
 
 Canvas Panel::draw_windows(bool visible_only) const {
   constexpr int kGap = 16, kTitle = 26;

@@ -7,8 +7,10 @@
 // A benchmark or a test builds the shipped panel with
 //   panelhost::Host host;
 //   panelhost::panel::Panel panel(host, panelhost::panel::read_layout(path), gauge_dir);
-// then runs host.frame() and draws the windows with draw_window().
+// then runs host.frame() and draws the windows with draw_window(), or, frame after frame, keeps
+// a WindowPicture of each window up to date (only the boxes of gauges that were redrawn).
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,6 +42,8 @@ struct PanelWindow {
   std::vector<PlacedGauge> gauges;
 };
 
+class WindowPicture;
+
 class Panel {
  public:
   // Loads every placed module from gauge_dir/<module>.gau into the host. Gauges that cannot be
@@ -47,6 +51,7 @@ class Panel {
   Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std::ostream* warnings = nullptr);
 
   Host& host() { return host_; }
+  const Host& host() const { return host_; }
   const std::string& file() const { return file_; }
   std::vector<PanelWindow>& windows() { return windows_; }
   const std::vector<PanelWindow>& windows() const { return windows_; }
@@ -54,6 +59,8 @@ class Panel {
 
   // The window at its own size (size_mm), gauges brought up to date and scaled into their boxes.
   Canvas draw_window(const PanelWindow& window) const;
+  // The same into a kept picture (see WindowPicture), which allocates nothing once it is made.
+  void draw_window(const PanelWindow& window, WindowPicture& into) const;
   // Every window (or only the visible ones), side by side with its title above it.
   Canvas draw_windows(bool visible_only = false) const;
 
@@ -68,6 +75,50 @@ class Panel {
   Host& host_;
   std::string file_;
   std::vector<PanelWindow> windows_;
+};
+
+// Scales a picture of one size into a box of another: bilinear filtering when enlarging, the
+// average of the pixels each box pixel covers when shrinking, the edges held (no fading at the
+// box's border). The filter taps are worked out once for a pair of sizes.
+class BoxScaler {
+ public:
+  // Draws `picture` scaled into the w x h box at (x, y) of `target`, premultiplied "over" what is
+  // there, only within the clip rectangle [cx0, cx1) x [cy0, cy1).
+  void draw(Canvas& target, const Canvas& picture, int x, int y, int w, int h, int cx0, int cy0, int cx1, int cy1);
+
+ private:
+  struct Taps {
+    std::vector<int32_t> first;   // per box pixel: its first source pixel
+    std::vector<int32_t> start;   // per box pixel: where its weights start in `weight` (n + 1 entries)
+    std::vector<uint16_t> weight; // in 256ths, summing to 256 for each box pixel
+    void make(int source, int box);
+  };
+  int src_w_ = 0, src_h_ = 0, box_w_ = 0, box_h_ = 0;
+  Taps x_, y_;
+  std::vector<uint64_t> rows_;    // scratch: source rows filtered across, 16 bits a channel
+  std::vector<uint64_t> spread_;  // scratch: one source row, 16 bits a channel
+};
+
+// A window's picture kept from frame to frame. Each draw brings it up to date: the whole window
+// the first time, then only the boxes of the gauges drawn since (with whatever overlaps them);
+// once made it allocates nothing.
+class WindowPicture {
+ public:
+  // Brings the picture up to date; returns how many boxes it drew (0: no pixel was written).
+  int draw(const Panel& panel, const PanelWindow& window);
+  // Draws the whole window on the next draw.
+  void invalidate() { whole_ = true; }
+  const Canvas& canvas() const { return canvas_; }
+
+ private:
+  void draw_area(const PanelWindow& window, int x0, int y0, int x1, int y1);
+
+  Canvas canvas_;
+  bool whole_ = true;
+  const PanelWindow* window_ = nullptr;
+  std::vector<uint64_t> shown_;       // per gauge: the drawing of it that the picture shows
+  std::vector<BoxScaler> scalers_;    // per gauge
+  std::vector<Canvas> missing_;       // per gauge that could not be had: its marked box
 };
 
 // The box that a placement's gauge is drawn into: w and h as given; without h the gauge's aspect

@@ -1,0 +1,108 @@
+// The kept picture of a panel window: gauges scaled into their boxes (shrunk by averaging,
+// enlarged bilinearly, laid "over" the window), and each frame redrawing only the boxes of the
+// gauges that changed, to the same pixels as drawing the whole window afresh.
+
+#include <filesystem>
+#include <sstream>
+
+#include "gauge_test.h"
+#include "panelhost/panel.h"
+
+namespace {
+
+using panelhost::Canvas;
+using panelhost::panel::BoxScaler;
+
+Canvas canvas_of(int w, int h, const std::vector<uint32_t>& pixels) {
+  Canvas c;
+  c.reset(w, h);
+  c.pixels = pixels;
+  return c;
+}
+
+Canvas filled(int w, int h, uint32_t colour) {
+  Canvas c;
+  c.reset(w, h);
+  std::fill(c.pixels.begin(), c.pixels.end(), colour);
+  return c;
+}
+
+// A picture scaled into a box on a ground, exact pixels: averaging when shrinking (whole and
+// fractional coverage), two-pixel interpolation with held edges when enlarging, premultiplied
+// "over" the ground, and nothing written outside the box or the clip.
+TEST(BoxScaler, ScalesIntoTheBoxOverTheGround) {
+  struct Case {
+    const char* what;
+    Canvas picture;
+    int x, y, w, h;
+    int cx0, cy0, cx1, cy1;     // the clip
+    int ground_w, ground_h;
+    std::vector<uint32_t> expected;  // the ground (opaque black) afterwards
+  };
+  const uint32_t k = 0xFF000000u;  // the ground
+  const std::vector<Case> cases = {
+      {"own size, half transparent over the ground",
+       canvas_of(2, 1, {0x80400000u, 0xFF00FF00u}), 0, 0, 2, 1, 0, 0, 9, 9, 2, 1, {0xFF400000u, 0xFF00FF00u}},
+      {"own size, transparent leaves the ground", canvas_of(1, 1, {0u}), 0, 0, 1, 1, 0, 0, 9, 9, 1, 1, {k}},
+      {"halved: each box pixel the mean of the two it covers",
+       canvas_of(4, 1, {0xFF000000u, 0xFF0000FEu, 0xFF00FF00u, 0xFF00FF00u}), 0, 0, 2, 1, 0, 0, 9, 9, 2, 1,
+       {0xFF00007Fu, 0xFF00FF00u}},
+      {"three into two: two thirds and one third",
+       canvas_of(3, 1, {0xFF0000FFu, 0xFF000000u, 0xFF0000FFu}), 0, 0, 2, 1, 0, 0, 9, 9, 2, 1,
+       {0xFF0000AAu, 0xFF0000AAu}},
+      {"doubled: edges held, between them three quarters and a quarter",
+       canvas_of(2, 1, {0xFF000000u, 0xFF0000FFu}), 0, 0, 4, 1, 0, 0, 9, 9, 4, 1,
+       {0xFF000000u, 0xFF000040u, 0xFF0000BFu, 0xFF0000FFu}},
+      {"shrunk in both directions", canvas_of(2, 2, {0xFF0000FFu, 0u, 0u, 0xFF0000FFu}), 0, 0, 1, 1, 0, 0, 9, 9, 1, 1,
+       {0xFF000080u}},  // half covered by transparent pixels: half of the blue over black
+      {"clipped and off the ground's edge", filled(4, 1, 0xFFFFFFFFu), -1, 0, 4, 1, 0, 0, 2, 1, 3, 1,
+       {0xFFFFFFFFu, 0xFFFFFFFFu, k}},
+  };
+  for (const Case& c : cases) {
+    Canvas ground = filled(c.ground_w, c.ground_h, k);
+    BoxScaler scaler;
+    scaler.draw(ground, c.picture, c.x, c.y, c.w, c.h, c.cx0, c.cy0, c.cx1, c.cy1);
+    EXPECT_EQ(ground.pixels, c.expected) << c.what;
+    // Drawn again with the taps kept, the same.
+    Canvas again = filled(c.ground_w, c.ground_h, k);
+    scaler.draw(again, c.picture, c.x, c.y, c.w, c.h, c.cx0, c.cy0, c.cx1, c.cy1);
+    EXPECT_EQ(again.pixels, c.expected) << c.what << " (again)";
+  }
+}
+
+class WindowPictureTest : public zt84test::GaugeTest {};
+
+// Frame after frame the kept picture redraws only the changed gauge's box, with whatever overlaps
+// it, and ends up as the whole window drawn afresh; a frame where nothing changed writes nothing.
+TEST_F(WindowPictureTest, RedrawsOnlyChangedBoxesToTheSamePixels) {
+  std::string dir = std::filesystem::path(zt84test::module_path("climbrate")).parent_path().string();
+  std::istringstream cfg(
+      "[Window Titles]\nWindow00=Main Panel\n"
+      "[Window00]\nsize_mm=420,260\nbackground_color=20,30,40\n"
+      "gauge00=annunciator!CAWS Panel, 0, 60, 330\n"                // under the dial, shrunk
+      "gauge01=climbrate!Vertical Speed Indicator, 200, 10, 200\n"  // enlarged, over the CAWS panel
+      "gauge02=nosuchgauge!Nothing, 300, 190, 100, 60\n");          // a marked box over both
+  panelhost::panel::Panel panel(*host, panelhost::panel::parse_layout(cfg, "test.cfg"), dir);
+  const auto& window = panel.windows()[0];
+  host->frame();
+  panelhost::panel::WindowPicture kept;
+  EXPECT_EQ(kept.draw(panel, window), 3);  // the whole window at first
+  const Canvas first = kept.canvas();
+  EXPECT_EQ(kept.draw(panel, window), 0);
+  EXPECT_EQ(kept.canvas().pixels, first.pixels);
+
+  for (double vs : {1500.0, -3000.0, 200.0}) {
+    host->set_variable(65, vs);
+    host->frame();
+    EXPECT_EQ(kept.draw(panel, window), 1) << vs;  // the dial's box only
+    const Canvas afresh = panel.draw_window(window);
+    ASSERT_EQ(kept.canvas().pixels.size(), afresh.pixels.size());
+    EXPECT_TRUE(kept.canvas().pixels == afresh.pixels) << "the kept picture differs from a fresh one at " << vs;
+  }
+  EXPECT_NE(kept.canvas().pixels, first.pixels);
+  // The ground outside every box, and a box corner of the marked gauge, as drawn the first time.
+  EXPECT_EQ(kept.canvas().at(419, 0), 0xFF141E28u);
+  EXPECT_EQ(kept.canvas().at(399, 249), first.at(399, 249));
+}
+
+}  // namespace
