@@ -34,13 +34,13 @@ struct GaugeDrawing {
   std::vector<uint8_t> drawn;         // scratch: whether each element is drawn this time
 
   struct TextureEntry {
-    const uint32_t* data = nullptr;
+    const void* data = nullptr;
     int width = 0, height = 0;
     raster::Texture texture;
   };
   std::map<std::pair<const Image*, bool>, TextureEntry> textures;
   struct WindowEntry {
-    const uint32_t* data = nullptr;
+    const void* data = nullptr;
     int width = 0, height = 0;
     raster::Window window;
   };
@@ -52,9 +52,9 @@ struct GaugeDrawing {
 
   const raster::Texture& texture(const Image& image, bool keyed) {
     TextureEntry& e = textures[{&image, keyed}];
-    if (e.data != image.pixels.data() || e.width != image.width || e.height != image.height) {
+    if (e.data != image.source() || e.width != image.width || e.height != image.height) {
       e.texture = raster::make_texture(image, keyed);
-      e.data = image.pixels.data();
+      e.data = image.source();
       e.width = image.width;
       e.height = image.height;
     }
@@ -63,9 +63,9 @@ struct GaugeDrawing {
 
   const raster::Window& window(const Image& image) {
     WindowEntry& e = windows[&image];
-    if (e.data != image.pixels.data() || e.width != image.width || e.height != image.height) {
+    if (e.data != image.source() || e.width != image.width || e.height != image.height) {
       e.window = raster::make_window(image);
-      e.data = image.pixels.data();
+      e.data = image.source();
       e.width = image.width;
       e.height = image.height;
     }

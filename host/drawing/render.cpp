@@ -102,7 +102,7 @@ class Painter {
                      " pixels; the element is not drawn");
       return nullptr;
     }
-    if (image->pixels.size() < static_cast<size_t>(image->width) * static_cast<size_t>(image->height)) {
+    if (!image->complete()) {
       warn(node, "bitmap " + hex(id) + " holds fewer pixels than its size; the element is not drawn");
       return nullptr;
     }

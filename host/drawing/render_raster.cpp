@@ -180,23 +180,38 @@ Rect Rect::intersect(const Rect& o) const {
   return r;
 }
 
-Texture make_texture(const Image& image, bool colour_key) {
+namespace {
+
+// A texture of width x height whose rows `row(y, out)` writes as 0x00RRGGBB words, straight into
+// the texture's storage.
+template <typename RowReader>
+Texture texture_of(int width, int height, bool colour_key, RowReader row) {
   Texture t;
-  t.width = image.width;
-  t.height = image.height;
+  t.width = width;
+  t.height = height;
   t.stride = t.width + 2 * Texture::kBorder;
   t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
   uint32_t* origin = t.storage.data() + Texture::kBorder * t.stride + Texture::kBorder;
   int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
   for (int y = 0; y < t.height; ++y) {
+    uint32_t* out = origin + static_cast<std::ptrdiff_t>(y) * t.stride;
+    row(y, out);
+    int first = t.width, last = -1;
     for (int x = 0; x < t.width; ++x) {
-      uint32_t rgb = image.pixels[static_cast<size_t>(y) * static_cast<size_t>(t.width) + x] & 0x00FFFFFFu;
-      if (colour_key && rgb == 0) continue;
-      origin[y * t.stride + x] = 0xFF000000u | rgb;
-      ix0 = std::min(ix0, x);
+      const uint32_t rgb = out[x] & 0x00FFFFFFu;
+      if (colour_key && rgb == 0) {
+        out[x] = 0;
+        continue;
+      }
+      out[x] = 0xFF000000u | rgb;
+      first = std::min(first, x);
+      last = x;
+    }
+    if (last >= 0) {
+      ix0 = std::min(ix0, first);
+      ix1 = std::max(ix1, last + 1);
       iy0 = std::min(iy0, y);
-      ix1 = std::max(ix1, x + 1);
-      iy1 = std::max(iy1, y + 1);
+      iy1 = y + 1;
     }
   }
   t.ink = ix0 < ix1 ? Rect{ix0, iy0, ix1, iy1} : Rect{};
@@ -204,27 +219,29 @@ Texture make_texture(const Image& image, bool colour_key) {
   return t;
 }
 
+}  // namespace
+
+Texture make_texture(const Image& image, bool colour_key) {
+  return texture_of(image.width, image.height, colour_key, [&](int y, uint32_t* out) { image.read_row(y, out); });
+}
+
 Window make_window(const Image& mask) {
   Window w;
   w.width = mask.width;
   w.height = mask.height;
-  auto pixel = [&](int x, int y) {
-    return mask.pixels[static_cast<size_t>(y) * static_cast<size_t>(mask.width) + x] & 0x00FFFFFFu;
-  };
+  const size_t mw = static_cast<size_t>(mask.width);
+  std::vector<uint32_t> pixels(mw * static_cast<size_t>(mask.height));
+  for (int y = 0; y < mask.height; ++y) mask.read_row(y, pixels.data() + static_cast<size_t>(y) * mw);
+  auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * mw + static_cast<size_t>(x)] & 0x00FFFFFFu; };
   w.inside = runs_of(w.width, w.height, [&](int x, int y) { return pixel(x, y) != 0; });
-  Image markings;
-  markings.width = mask.width;
-  markings.height = mask.height;
-  markings.pixels.resize(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height));
-  for (int y = 0; y < mask.height; ++y) {
+  // The markings: the mask's colours other than the window colour.
+  w.markings = texture_of(mask.width, mask.height, true, [&](int y, uint32_t* out) {
     for (int x = 0; x < mask.width; ++x) {
-      uint32_t p = pixel(x, y);
-      uint32_t m = p == 0x010101u ? 0u : p;
-      markings.pixels[static_cast<size_t>(y) * static_cast<size_t>(mask.width) + x] = m;
-      if (m != 0) w.has_markings = true;
+      const uint32_t p = pixel(x, y);
+      out[x] = p == 0x010101u ? 0u : p;
+      if (out[x] != 0) w.has_markings = true;
     }
-  }
-  w.markings = make_texture(markings, true);
+  });
   return w;
 }
 

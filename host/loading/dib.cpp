@@ -11,7 +11,7 @@ uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1]
 
 }  // namespace
 
-Image decode_dib(const unsigned char* data, size_t size) {
+Image read_dib(const unsigned char* data, size_t size) {
   if (data == nullptr || size < 40) throw std::runtime_error("bitmap shorter than its header");
   uint32_t header_size = u32(data);
   if (header_size < 40 || header_size > size) throw std::runtime_error("bitmap header size is wrong");
@@ -27,44 +27,59 @@ Image decode_dib(const unsigned char* data, size_t size) {
   int64_t h = top_down ? -static_cast<int64_t>(height) : height;
   if (w < 0 || h < 0 || w > 16384 || h > 16384) throw std::runtime_error("bitmap size is out of range");
 
+  DibRows rows;
+  rows.data = data;
+  rows.bits = bits;
+  rows.top_down = top_down;
   size_t offset = header_size;
   if (compression == 3 && header_size == 40) offset += 12;  // channel masks after the header
-  const unsigned char* palette = nullptr;
-  size_t palette_entries = 0;
   if (bits == 8) {
-    palette_entries = colours_used == 0 ? 256 : colours_used;
-    if (palette_entries > 256) throw std::runtime_error("bitmap palette is too large");
-    palette = data + offset;
-    offset += palette_entries * 4;
+    rows.palette_entries = colours_used == 0 ? 256 : colours_used;
+    if (rows.palette_entries > 256) throw std::runtime_error("bitmap palette is too large");
+    rows.palette = data + offset;
+    offset += rows.palette_entries * 4;
   }
-  size_t stride = static_cast<size_t>(((w * bits + 31) / 32) * 4);
-  if (offset > size || stride * static_cast<size_t>(h) > size - offset) throw std::runtime_error("bitmap is truncated");
+  rows.stride = static_cast<size_t>(((w * bits + 31) / 32) * 4);
+  if (offset > size || rows.stride * static_cast<size_t>(h) > size - offset) throw std::runtime_error("bitmap is truncated");
+  rows.offset = offset;
 
   Image image;
   image.width = static_cast<int>(w);
   image.height = static_cast<int>(h);
-  image.pixels.resize(static_cast<size_t>(w * h));
-  // The colour of each palette index (indexes past the palette are black).
-  uint32_t colours[256] = {};
-  for (size_t i = 0; i < palette_entries; ++i) {
-    const unsigned char* c = palette + i * 4;
-    colours[i] = (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
+  image.dib = rows;
+  return image;
+}
+
+void Image::read_row(int y, uint32_t* out) const {
+  const size_t w = static_cast<size_t>(width);
+  if (dib.data == nullptr) {
+    std::memcpy(out, pixels.data() + static_cast<size_t>(y) * w, w * sizeof(uint32_t));
+    return;
   }
-  for (int64_t row = 0; row < h; ++row) {
-    const unsigned char* src = data + offset + stride * static_cast<size_t>(top_down ? row : h - 1 - row);
-    uint32_t* dst = image.pixels.data() + row * w;
-    switch (bits) {
-      case 8:
-        for (int64_t x = 0; x < w; ++x) dst[x] = colours[src[x]];
-        break;
-      case 24:
-        for (int64_t x = 0; x < w; ++x, src += 3) dst[x] = (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
-        break;
-      default:  // 32: blue, green, red and an unused byte, as a little-endian word
-        for (int64_t x = 0; x < w; ++x) dst[x] = u32(src + 4 * x) & 0x00FFFFFFu;
-        break;
-    }
+  const size_t stored = dib.top_down ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y);
+  const unsigned char* src = dib.data + dib.offset + dib.stride * stored;
+  switch (dib.bits) {
+    case 8:
+      for (size_t x = 0; x < w; ++x) {
+        // Indexes past the palette are black.
+        const unsigned char* c = src[x] < dib.palette_entries ? dib.palette + 4 * src[x] : nullptr;
+        out[x] = c != nullptr ? (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0] : 0u;
+      }
+      break;
+    case 24:
+      for (size_t x = 0; x < w; ++x, src += 3) out[x] = (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+      break;
+    default:  // 32: blue, green, red and an unused byte, as a little-endian word
+      for (size_t x = 0; x < w; ++x) out[x] = u32(src + 4 * x) & 0x00FFFFFFu;
+      break;
   }
+}
+
+Image decode_dib(const unsigned char* data, size_t size) {
+  Image image = read_dib(data, size);
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) image.read_row(y, image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width));
+  image.dib = DibRows{};
   return image;
 }
 

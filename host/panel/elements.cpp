@@ -18,14 +18,15 @@ std::string hex(uint32_t v) {
   return s.str();
 }
 
-// A bitmap that the module carries, decoded once per gauge; null when it carries none of that id.
+// A bitmap that the module carries, found once per gauge (its header checked; its rows are read
+// when it is first drawn); null when it carries none of that id.
 const Image* find_bitmap(Gauge& g, void* resource_handle, uint32_t id) {
   auto it = g.bitmaps.find(id);
   if (it != g.bitmaps.end()) return &it->second;
   std::optional<BitmapBytes> bytes = module_bitmap(resource_handle, id);
   if (!bytes) return nullptr;
   try {
-    return &g.bitmaps.emplace(id, decode_dib(bytes->dib, bytes->size)).first->second;
+    return &g.bitmaps.emplace(id, read_dib(bytes->dib, bytes->size)).first->second;
   } catch (const std::exception& e) {
     throw HostError("bitmap " + hex(id) + " is malformed: " + e.what());
   }

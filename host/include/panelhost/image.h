@@ -6,17 +6,41 @@
 
 namespace panelhost {
 
-// A bitmap as the host keeps it: top-down rows of 0x00RRGGBB pixels.
+// Where the rows of a device-independent bitmap lie in its bytes, as its header says.
+struct DibRows {
+  const unsigned char* data = nullptr;
+  size_t offset = 0;  // of the first stored row
+  size_t stride = 0;  // bytes a stored row
+  int bits = 0;       // 8, 24 or 32
+  bool top_down = false;
+  const unsigned char* palette = nullptr;  // 8 bits: 4 bytes (blue, green, red, unused) an entry
+  size_t palette_entries = 0;
+};
+
+// A bitmap as the host keeps it: top-down rows of 0x00RRGGBB pixels, either decoded (pixels) or
+// read from the module's own bytes when it is first drawn (dib), so that loading a module writes
+// no pixel and a bitmap is decoded once, straight into what draws it.
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  std::vector<uint32_t> pixels;  // decoded; empty when the rows are read from `dib`
+  DibRows dib;                   // dib.data is null when the pixels are decoded
 
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // Row y (0 at the top) as 0x00RRGGBB words into out[0, width).
+  void read_row(int y, uint32_t* out) const;
+  // Whether every row can be read.
+  bool complete() const {
+    return dib.data != nullptr || pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height);
+  }
+  // What the pixels are read from: changes when the image does.
+  const void* source() const { return dib.data != nullptr ? static_cast<const void*>(dib.data) : pixels.data(); }
 };
 
-// Decodes a device-independent bitmap (BITMAPINFOHEADER and rows; 24 or 32 bits, or 8 bits with
-// a palette, uncompressed). Throws std::runtime_error on a malformed bitmap.
+// Reads a device-independent bitmap's header (BITMAPINFOHEADER and rows; 24 or 32 bits, or 8 bits
+// with a palette, uncompressed), checking that its rows are all there, and keeps where its rows
+// are: the bytes must outlive the image. Throws std::runtime_error on a malformed bitmap.
+Image read_dib(const unsigned char* data, size_t size);
+// The same, decoded into pixels.
 Image decode_dib(const unsigned char* data, size_t size);
 
 }  // namespace panelhost
