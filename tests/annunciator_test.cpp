@@ -162,12 +162,13 @@ TEST_F(AnnunciatorTest, LitPlatesShowTheirLegendColour) {
     const panelhost::Image& lit = *node.bitmaps[1];
     EXPECT_EQ(dark.width, 80);
     EXPECT_EQ(dark.height, 30);
-    EXPECT_TRUE(std::all_of(dark.pixels.begin(), dark.pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; }))
+    const std::vector<uint32_t> dark_pixels = dark.all_pixels(), lit_pixels = lit.all_pixels();
+    EXPECT_TRUE(std::all_of(dark_pixels.begin(), dark_pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; }))
         << "plate " << k;
     EXPECT_EQ(lit.width, 80);
     EXPECT_EQ(lit.height, 30);
     for (uint32_t colour : all) {
-      auto n = std::count_if(lit.pixels.begin(), lit.pixels.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; });
+      auto n = std::count_if(lit_pixels.begin(), lit_pixels.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; });
       if (colour == colours[k]) EXPECT_GE(n, 25) << "plate " << k << " shows too little of its legend colour";
       else EXPECT_EQ(n, 0) << "plate " << k << " shows another plate's colour " << std::hex << colour;
     }

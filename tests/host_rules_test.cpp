@@ -132,6 +132,42 @@ TEST(Bitmaps, DecodesBottomUpRowsAndRefusesBrokenOnes) {
   auto depth = dib(1, 1, 4, {0, 0, 0, 0});
   EXPECT_THROW(panelhost::decode_dib(depth.data(), depth.size()), std::runtime_error);
   EXPECT_THROW(panelhost::decode_dib(nullptr, 0), std::runtime_error);
+  // Read lazily, a bitmap is checked as fully at once.
+  for (const auto* broken : {&truncated, &huge, &depth})
+    EXPECT_THROW(panelhost::read_dib(broken->data(), broken->size()), std::runtime_error);
+}
+
+// A bitmap kept as its bytes reads, row by row, the pixels that decoding it gives: every depth,
+// rows stored bottom-up and top-down, palette indexes past a short palette black.
+TEST(Bitmaps, RowsReadFromTheBytesAreTheDecodedPixels) {
+  auto with_palette = [](std::vector<unsigned char> d, uint32_t entries) {
+    d[32] = static_cast<unsigned char>(entries);  // colours used
+    return d;
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    std::vector<uint32_t> top_down;  // the pixels expected, top row first
+  };
+  const std::vector<Case> cases = {
+      {"24 bits, bottom-up", dib(2, 2, 24, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
+       {0x090807u, 0x0C0B0Au, 0x030201u, 0x060504u}},
+      {"24 bits, top-down", dib(2, -2, 24, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
+       {0x030201u, 0x060504u, 0x090807u, 0x0C0B0Au}},
+      {"32 bits, the fourth byte ignored", dib(1, 2, 32, {1, 2, 3, 99, 4, 5, 6, 98}), {0x060504u, 0x030201u}},
+      {"8 bits, two palette entries", with_palette(dib(3, 1, 8, {10, 20, 30, 0, 40, 50, 60, 0, 1, 0, 7, 0}), 2),
+       {0x3C3228u, 0x1E140Au, 0u}},
+  };
+  for (const Case& c : cases) {
+    const panelhost::Image decoded = panelhost::decode_dib(c.bytes.data(), c.bytes.size());
+    const panelhost::Image kept = panelhost::read_dib(c.bytes.data(), c.bytes.size());
+    EXPECT_TRUE(kept.pixels.empty()) << c.what;  // nothing decoded at reading
+    EXPECT_TRUE(kept.complete()) << c.what;
+    EXPECT_EQ(decoded.pixels, c.top_down) << c.what;
+    std::vector<uint32_t> rows(c.top_down.size());
+    for (int y = 0; y < kept.height; ++y) kept.read_row(y, rows.data() + static_cast<size_t>(y * kept.width));
+    EXPECT_EQ(rows, c.top_down) << c.what;
+  }
 }
 
 }  // namespace

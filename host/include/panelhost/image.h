@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace panelhost {
@@ -21,13 +22,23 @@ struct DibRows {
 // read from the module's own bytes when it is first drawn (dib), so that loading a module writes
 // no pixel and a bitmap is decoded once, straight into what draws it.
 struct Image {
+  Image() = default;
+  Image(int w, int h, std::vector<uint32_t> decoded) : width(w), height(h), pixels(std::move(decoded)) {}
+
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // decoded; empty when the rows are read from `dib`
   DibRows dib;                   // dib.data is null when the pixels are decoded
 
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
   // Row y (0 at the top) as 0x00RRGGBB words into out[0, width).
   void read_row(int y, uint32_t* out) const;
+  // Every pixel, top row first (read from the bytes when they are kept).
+  std::vector<uint32_t> all_pixels() const {
+    std::vector<uint32_t> all(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) read_row(y, all.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    return all;
+  }
   // Whether every row can be read.
   bool complete() const {
     return dib.data != nullptr || pixels.size() >= static_cast<size_t>(width) * static_cast<size_t>(height);
