@@ -33,7 +33,8 @@ int run_guarded(const std::function<int()>& command) {
   struct sigaction action {};
   action.sa_handler = &pass_on;
   sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
+  // SIGUSR1 too: `fly --feed` writes its dump on it.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaction(s, &action, nullptr);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
