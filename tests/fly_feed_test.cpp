@@ -74,6 +74,7 @@ class Child {
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
+      setpgid(0, 0);  // a group of its own: panelhost runs its command in a child of its own
       dup2(fds[1], 2);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
@@ -94,7 +95,7 @@ class Child {
   }
   ~Child() {
     if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
+      kill(-pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (fd_ >= 0) close(fd_);
@@ -164,7 +165,8 @@ struct FedPanel {
     dir = fs::temp_directory_path() / ("zt84-fly-feed-" + std::to_string(getpid()) + "-" + info->name() + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<std::string> args = {"fly", "--headless", "--feed", "flightgear:0", "--gauges", ZT84_MODULE_DIR,
+    // --seconds: a run that a failed test leaves behind ends by itself.
+    std::vector<std::string> args = {"fly", "--headless", "--seconds", "900", "--feed", "flightgear:0", "--gauges", ZT84_MODULE_DIR,
                                      "--out", dir.string(), "--dump", (dir / "dump.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     child = std::make_unique<Child>(args, "zt84-fly-feed-" + std::to_string(getpid()) + "-" + info->name() + name);
