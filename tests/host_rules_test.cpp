@@ -167,6 +167,8 @@ TEST(Bitmaps, RowsReadFromTheBytesAreTheDecodedPixels) {
     std::vector<uint32_t> rows(c.top_down.size());
     for (int y = 0; y < kept.height; ++y) kept.read_row(y, rows.data() + static_cast<size_t>(y * kept.width));
     EXPECT_EQ(rows, c.top_down) << c.what;
+    EXPECT_EQ(kept.at(kept.width - 1, 0), c.top_down[static_cast<size_t>(kept.width) - 1]) << c.what;
+    EXPECT_EQ(kept.at(0, kept.height - 1), decoded.at(0, kept.height - 1)) << c.what;
   }
 }
 

@@ -75,6 +75,23 @@ void Image::read_row(int y, uint32_t* out) const {
   }
 }
 
+uint32_t Image::at(int x, int y) const {
+  if (dib.data == nullptr) return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  const size_t stored = dib.top_down ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y);
+  const unsigned char* src = dib.data + dib.offset + dib.stride * stored;
+  const size_t i = static_cast<size_t>(x);
+  switch (dib.bits) {
+    case 8: {
+      const unsigned char* c = src[i] < dib.palette_entries ? dib.palette + 4 * src[i] : nullptr;
+      return c != nullptr ? (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0] : 0u;
+    }
+    case 24:
+      return (uint32_t{src[3 * i + 2]} << 16) | (uint32_t{src[3 * i + 1]} << 8) | src[3 * i];
+    default:
+      return u32(src + 4 * i) & 0x00FFFFFFu;
+  }
+}
+
 Image decode_dib(const unsigned char* data, size_t size) {
   Image image = read_dib(data, size);
   image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));

@@ -30,7 +30,8 @@ struct Image {
   std::vector<uint32_t> pixels;  // decoded; empty when the rows are read from `dib`
   DibRows dib;                   // dib.data is null when the pixels are decoded
 
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  // One pixel (read from the bytes when they are kept).
+  uint32_t at(int x, int y) const;
   // Row y (0 at the top) as 0x00RRGGBB words into out[0, width).
   void read_row(int y, uint32_t* out) const;
   // Every pixel, top row first (read from the bytes when they are kept).
