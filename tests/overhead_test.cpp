@@ -52,24 +52,14 @@ TEST_F(OverheadTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 200);
   EXPECT_EQ(g["size"], json({800, 148}));
-  const struct {
-    int resource_id, x, y;
-    unsigned flags;
-  } expected[] = {
-      {1000, 0, 0, 0x1},    {1100, 526, 30, 0x81}, {1107, 526, 30, 0x85}, {1120, 554, 109, 0x81},
-      {1127, 554, 109, 0x85}, {1144, 675, 110, 0x81}, {1151, 675, 110, 0x5}, {1120, 508, 109, 0x81},
-      {1127, 508, 109, 0x85}, {1140, 486, 17, 0x87}, {1140, 706, 80, 0x87}, {1140, 495, 79, 0x87},
-      {1140, 537, 91, 0x87},  {1140, 580, 79, 0x87},
+  const zt84test::ElementRow expected[] = {
+      {"static", 1000, 0, 0, 0x1, 0},    {"icon", 1100, 526, 30, 0x81, 1},  {"icon", 1107, 526, 30, 0x85, 1},
+      {"icon", 1120, 554, 109, 0x81, 1}, {"icon", 1127, 554, 109, 0x85, 1}, {"icon", 1144, 675, 110, 0x81, 1},
+      {"icon", 1151, 675, 110, 0x5, 1},  {"icon", 1120, 508, 109, 0x81, 1}, {"icon", 1127, 508, 109, 0x85, 1},
+      {"icon", 1140, 486, 17, 0x87, 1},  {"icon", 1140, 706, 80, 0x87, 1},  {"icon", 1140, 495, 79, 0x87, 1},
+      {"icon", 1140, 537, 91, 0x87, 1},  {"icon", 1140, 580, 79, 0x87, 1},
   };
-  const json& el = g["elements"];
-  ASSERT_EQ(el.size(), std::size(expected));
-  for (std::size_t i = 0; i < el.size(); ++i) {
-    EXPECT_EQ(el[i]["kind"], i == 0 ? "static" : "icon") << i;
-    EXPECT_EQ(el[i]["depth"], i == 0 ? 0 : 1) << i;
-    EXPECT_EQ(el[i]["resource_id"], expected[i].resource_id) << i;
-    EXPECT_EQ(el[i]["position"], json({expected[i].x, expected[i].y})) << i;
-    EXPECT_EQ(el[i]["image_flags"], expected[i].flags) << i;
-  }
+  zt84test::expect_elements(g["elements"], expected);
   // One outer parent; each switch a parent with a help text and one press child of its own.
   const json& areas = g["areas"];
   ASSERT_EQ(areas.size(), 9u);

@@ -55,22 +55,10 @@ TEST_F(PedestalTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 100);
   EXPECT_EQ(g["size"], json({180, 213}));
-  const struct {
-    const char* kind;
-    int resource_id, depth, x, y;
-    unsigned flags;
-  } expected[] = {{"static", 4096, 0, 0, 0, 0x0},     {"icon", 4352, 1, 0, 0, 0x7},
-                  {"slider", 4100, 2, 142, 110, 0x3}, {"slider", 4102, 2, 32, 161, 0x3},
-                  {"slider", 4104, 2, 90, 165, 0x3}};
-  const json& el = g["elements"];
-  ASSERT_EQ(el.size(), std::size(expected));
-  for (std::size_t i = 0; i < el.size(); ++i) {
-    EXPECT_EQ(el[i]["kind"], expected[i].kind) << i;
-    EXPECT_EQ(el[i]["resource_id"], expected[i].resource_id) << i;
-    EXPECT_EQ(el[i]["depth"], expected[i].depth) << i;
-    EXPECT_EQ(el[i]["position"], json({expected[i].x, expected[i].y})) << i;
-    EXPECT_EQ(el[i]["image_flags"], expected[i].flags) << i;
-  }
+  const zt84test::ElementRow expected[] = {{"static", 4096, 0, 0, 0x0, 0},     {"icon", 4352, 0, 0, 0x7, 1},
+                                            {"slider", 4100, 142, 110, 0x3, 2}, {"slider", 4102, 32, 161, 0x3, 2},
+                                            {"slider", 4104, 90, 165, 0x3, 2}};
+  zt84test::expect_elements(g["elements"], expected);
   const json& areas = g["areas"];
   ASSERT_EQ(areas.size(), 7u);
   EXPECT_EQ(areas[0]["box"], json({0, 0, 180, 213}));
