@@ -70,24 +70,10 @@ TEST_F(AirspeedTest, DescribesItself) {
       {"needle", 0x1100, 101, 102, 0x83, 6},   {"needle", 0x1100, 101, 102, 0x40000087, 7}};
   zt84test::expect_elements(g["elements"], rows);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["type"], "parent");
-  EXPECT_EQ(areas[0]["help_id"], 0xAB02);
-  struct Child {
-    int box[4];
-    int cursor;
-  };
-  const Child children[] = {{{1, 164, 20, 28}, 2}, {{21, 164, 20, 28}, 1}};
-  for (int i = 0; i < 2; ++i) {
-    const json& a = areas[i + 1];
-    EXPECT_EQ(a["type"], "child");
-    EXPECT_EQ(a["box"], json(children[i].box));
-    EXPECT_EQ(a["cursor"], children[i].cursor);
-    EXPECT_EQ(a["mouse_flags"], 0x20200000);
-    EXPECT_EQ(a["event_id"], 0);
-    EXPECT_EQ(a["callback"], true);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 204, 204, -1, 0xAB02},
+                                      {"child", 1, 164, 20, 28, 2, 0, 0x20200000, 0, true},
+                                      {"child", 21, 164, 20, 28, 1, 0, 0x20200000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(AirspeedTest, AirspeedNeedleFollowsTheCalibratedDial) {

@@ -75,26 +75,12 @@ TEST_F(AltselectorTest, DescribesItself) {
   for (std::size_t i = 1; i < std::size(counts); ++i)
     EXPECT_EQ(gauge->nodes[i].bitmaps.size(), static_cast<std::size_t>(counts[i])) << i;
 
-  const struct {
-    const char* type;
-    int x, y, w, h, cursor;
-    uint32_t flags;
-  } areas[] = {{"parent", 0, 0, 294, 141, -1, 0},         {"child", 198, 85, 62, 41, 1, 0x20200000},
-               {"child", 198, 14, 62, 39, 2, 0x20200000}, {"child", 198, 53, 62, 32, 5, 0x20200000},
-               {"child", 25, 82, 25, 15, 5, 0x20000000}};
-  ASSERT_EQ(g["areas"].size(), std::size(areas));
-  for (std::size_t i = 0; i < std::size(areas); ++i) {
-    const nlohmann::json& a = g["areas"][i];
-    EXPECT_EQ(a["type"], areas[i].type) << i;
-    EXPECT_EQ(a["box"], nlohmann::json({areas[i].x, areas[i].y, areas[i].w, areas[i].h})) << i;
-    EXPECT_EQ(a["cursor"], areas[i].cursor) << i;
-    EXPECT_EQ(a["help_id"], 0) << i;
-    if (areas[i].flags != 0) {
-      EXPECT_EQ(a["mouse_flags"], areas[i].flags) << i;
-      EXPECT_EQ(a["event_id"], 0) << i;
-      EXPECT_EQ(a["callback"], true) << i;
-    }
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 294, 141, -1, 0},
+                                      {"child", 198, 85, 62, 41, 1, 0, 0x20200000, 0, true},
+                                      {"child", 198, 14, 62, 39, 2, 0, 0x20200000, 0, true},
+                                      {"child", 198, 53, 62, 32, 5, 0, 0x20200000, 0, true},
+                                      {"child", 25, 82, 25, 15, 5, 0, 0x20000000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // The selected altitude counts as its nearest whole foot with halves upward, and shows truncated

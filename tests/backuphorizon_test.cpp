@@ -68,19 +68,10 @@ TEST_F(BackupHorizonTest, DescribesItself) {
       {"static", 0x2005, 75, 26, 0x87, 5}};
   zt84test::expect_elements(g["elements"], rows);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["help_id"], 0xAB0D);
-  EXPECT_EQ(areas[1]["box"], json({108, 108, 20, 40}));
-  EXPECT_EQ(areas[1]["cursor"], 2);
-  EXPECT_EQ(areas[1]["event_id"], 66319);
-  EXPECT_EQ(areas[2]["box"], json({128, 108, 20, 40}));
-  EXPECT_EQ(areas[2]["cursor"], 1);
-  EXPECT_EQ(areas[2]["event_id"], 66318);
-  for (int i : {1, 2}) {
-    EXPECT_EQ(areas[i]["mouse_flags"], 0x20200000);
-    EXPECT_EQ(areas[i]["callback"], false);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 158, 158, -1, 0xAB0D},
+                                      {"child", 108, 108, 20, 40, 2, 0, 0x20200000, 66319, false},
+                                      {"child", 128, 108, 20, 40, 1, 0, 0x20200000, 66318, false}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(BackupHorizonTest, RingAndBallFollowBankAndPitchAndTheSymbolItsSetting) {

@@ -78,22 +78,11 @@ TEST_F(BackupNavTest, DescribesItself) {
       {"icon", 0x1300, 166, 109, 0x7, 4},    {"needle", 0x1170, 127, 65, 0x86, 5}, {"needle", 0x1150, 50, 130, 0x86, 6}};
   zt84test::expect_elements(g["elements"], rows);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 256, 256}));
-  EXPECT_EQ(areas[0]["cursor"], -1);
-  EXPECT_EQ(areas[0]["help_id"], 43890);
   // The knob's halves reach below the face, as the panel has them.
-  EXPECT_EQ(areas[1]["box"], json({16, 240, 16, 32}));
-  EXPECT_EQ(areas[1]["cursor"], 2);
-  EXPECT_EQ(areas[1]["event_id"], 65662);
-  EXPECT_EQ(areas[2]["box"], json({32, 240, 16, 32}));
-  EXPECT_EQ(areas[2]["cursor"], 1);
-  EXPECT_EQ(areas[2]["event_id"], 65663);
-  for (int i : {1, 2}) {
-    EXPECT_EQ(areas[i]["mouse_flags"], 0x20200000);
-    EXPECT_EQ(areas[i]["callback"], false);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 256, 256, -1, 43890},
+                                      {"child", 16, 240, 16, 32, 2, 0, 0x20200000, 65662, false},
+                                      {"child", 32, 240, 16, 32, 1, 0, 0x20200000, 65663, false}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(BackupNavTest, KillEndsTheElementsBeforeTheMouseAreasAndInstallsAgain) {

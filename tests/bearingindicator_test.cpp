@@ -75,17 +75,10 @@ TEST_F(BearingIndicatorTest, DescribesTheDayAndLitBranchesAndTheSelectors) {
   EXPECT_EQ(card.header.offset.y, 95);
   EXPECT_EQ(card.texture_words[0], 81);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["help_id"], 0xAB5A);
-  EXPECT_EQ(areas[1]["box"], json({13, 164, 40, 30}));
-  EXPECT_EQ(areas[2]["box"], json({175, 164, 40, 30}));
-  for (int i : {1, 2}) {
-    EXPECT_EQ(areas[i]["cursor"], 5);
-    EXPECT_EQ(areas[i]["mouse_flags"], zt::kMousePress);
-    EXPECT_EQ(areas[i]["event_id"], 0);
-    EXPECT_EQ(areas[i]["callback"], true);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 229, 211, -1, 0xAB5A},
+                                      {"child", 13, 164, 40, 30, 5, 0, zt::kMousePress, 0, true},
+                                      {"child", 175, 164, 40, 30, 5, 0, zt::kMousePress, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(BearingIndicatorTest, NeedlesReadTheHeadingFlagAsTheFlagLeftItAFrameEarlier) {

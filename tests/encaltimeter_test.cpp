@@ -68,27 +68,11 @@ TEST_F(EncaltimeterTest, DescribesItself) {
   zt84test::expect_elements(g["elements"], elements);
   // After install the unlit branch is drawn and the lit one hidden.
   for (std::size_t i = 0; i < std::size(elements); ++i) EXPECT_EQ(g["elements"][i]["drawn"], i < 9) << i;
-  const struct {
-    const char* type;
-    int x, y, w, h, cursor;
-    uint32_t help, flags;
-  } areas[] = {{"parent", 0, 0, 311, 311, -1, 0xAB07, 0},
-               {"parent", 245, 245, 50, 50, -1, 0xAB08, 0},
-               {"child", 245, 245, 25, 50, 2, 0, 0x20200000},
-               {"child", 270, 245, 25, 50, 1, 0, 0x20200000}};
-  ASSERT_EQ(g["areas"].size(), std::size(areas));
-  for (std::size_t i = 0; i < std::size(areas); ++i) {
-    const nlohmann::json& a = g["areas"][i];
-    EXPECT_EQ(a["type"], areas[i].type) << i;
-    EXPECT_EQ(a["box"], nlohmann::json({areas[i].x, areas[i].y, areas[i].w, areas[i].h})) << i;
-    EXPECT_EQ(a["cursor"], areas[i].cursor) << i;
-    EXPECT_EQ(a["help_id"], areas[i].help) << i;
-    if (areas[i].flags != 0) {
-      EXPECT_EQ(a["mouse_flags"], areas[i].flags) << i;
-      EXPECT_EQ(a["event_id"], 0) << i;
-      EXPECT_EQ(a["callback"], true) << i;
-    }
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 311, 311, -1, 0xAB07},
+                                      {"parent", 245, 245, 50, 50, -1, 0xAB08},
+                                      {"child", 245, 245, 25, 50, 2, 0, 0x20200000, 0, true},
+                                      {"child", 270, 245, 25, 50, 1, 0, 0x20200000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Drum positions are the strip rows at the top of each window (000 at 313 on the hundreds strip,

@@ -43,22 +43,10 @@ TEST_F(FlapTest, DescribesItself) {
   const json& el = g["elements"];
   ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(el, expected));
   EXPECT_FALSE(el[kLitPointer]["drawn"]);
-  const json& areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 302, 301}));
-  EXPECT_EQ(areas[0]["help_id"], 0xAB24);
-  const struct {
-    json box;
-    int cursor;
-    unsigned event;
-  } halves[] = {{{0, 0, 150, 300}, 2, 65759}, {{151, 0, 150, 300}, 1, 65758}};
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(areas[1 + i]["box"], halves[i].box) << i;
-    EXPECT_EQ(areas[1 + i]["cursor"], halves[i].cursor) << i;
-    EXPECT_EQ(areas[1 + i]["mouse_flags"], 0x20000000) << i;
-    EXPECT_EQ(areas[1 + i]["event_id"], halves[i].event) << i;
-    EXPECT_EQ(areas[1 + i]["callback"], false) << i;
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 302, 301, -1, 0xAB24},
+                                      {"child", 0, 0, 150, 300, 2, 0, 0x20000000, 65759, false},
+                                      {"child", 151, 0, 150, 300, 1, 0, 0x20000000, 65758, false}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Both pointers turn with the flap position through the dial's four marks.

@@ -50,17 +50,9 @@ TEST_F(LubegaugeTest, DescribesItself) {
     EXPECT_EQ(gauge->nodes[bar].bitmaps.size(), 23u);
   }
   // Help texts over the two scales, inside one outer area; no area answers a click.
-  const struct {
-    nlohmann::json box;
-    uint32_t help_id;
-  } areas[] = {{{0, 0, 302, 303}, 0}, {{55, 21, 95, 257}, 0xAB4F}, {{150, 21, 95, 257}, 0xAB4E}};
-  ASSERT_EQ(g["areas"].size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(g["areas"][i]["type"], "parent") << i;
-    EXPECT_EQ(g["areas"][i]["box"], areas[i].box) << i;
-    EXPECT_EQ(g["areas"][i]["help_id"], areas[i].help_id) << i;
-    EXPECT_EQ(g["areas"][i]["cursor"], -1) << i;
-  }
+  const zt84test::AreaRow areas[] = {
+      {"parent", 0, 0, 302, 303, -1, 0}, {"parent", 55, 21, 95, 257, -1, 0xAB4F}, {"parent", 150, 21, 95, 257, -1, 0xAB4E}};
+  zt84test::expect_areas(g["areas"], areas);
   EXPECT_FALSE(host->mouse(*gauge, 100, 100, zt::kMousePress));
 }
 

@@ -61,29 +61,13 @@ TEST_F(OverheadTest, DescribesItself) {
   };
   zt84test::expect_elements(g["elements"], expected);
   // One outer parent; each switch a parent with a help text and one press child of its own.
-  const json& areas = g["areas"];
-  ASSERT_EQ(areas.size(), 9u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 800, 148}));
-  const struct {
-    json parent_box, child_box;
-    int help_id;
-  } switches[] = {
-      {{526, 30, 23, 29}, {526, 30, 23, 29}, 0xAB0F},
-      {{554, 109, 24, 27}, {554, 109, 24, 27}, 0xAB13},
-      {{675, 110, 23, 26}, {675, 110, 24, 27}, 0xAB7F},
-      {{508, 109, 24, 27}, {508, 109, 24, 27}, 0xAB7F},
-  };
-  for (std::size_t s = 0; s < 4; ++s) {
-    const json& parent = areas[1 + 2 * s];
-    const json& child = areas[2 + 2 * s];
-    EXPECT_EQ(parent["box"], switches[s].parent_box) << s;
-    EXPECT_EQ(parent["help_id"], switches[s].help_id) << s;
-    EXPECT_EQ(child["box"], switches[s].child_box) << s;
-    EXPECT_EQ(child["cursor"], 5) << s;
-    EXPECT_EQ(child["mouse_flags"], 0x20000000) << s;
-    EXPECT_EQ(child["event_id"], 0) << s;
-    EXPECT_EQ(child["callback"], true) << s;
-  }
+  const zt84test::AreaRow areas[] = {
+      {"parent", 0, 0, 800, 148, -1, 0},
+      {"parent", 526, 30, 23, 29, -1, 0xAB0F},  {"child", 526, 30, 23, 29, 5, 0, 0x20000000, 0, true},
+      {"parent", 554, 109, 24, 27, -1, 0xAB13}, {"child", 554, 109, 24, 27, 5, 0, 0x20000000, 0, true},
+      {"parent", 675, 110, 23, 26, -1, 0xAB7F}, {"child", 675, 110, 24, 27, 5, 0, 0x20000000, 0, true},
+      {"parent", 508, 109, 24, 27, -1, 0xAB7F}, {"child", 508, 109, 24, 27, 5, 0, 0x20000000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Every switch shows its position in the day icon and, over it, in the lit icon of the lighting

@@ -59,25 +59,13 @@ TEST_F(PedestalTest, DescribesItself) {
                                             {"slider", 4100, 142, 110, 0x3, 2}, {"slider", 4102, 32, 161, 0x3, 2},
                                             {"slider", 4104, 90, 165, 0x3, 2}};
   zt84test::expect_elements(g["elements"], expected);
-  const json& areas = g["areas"];
-  ASSERT_EQ(areas.size(), 7u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 180, 213}));
-  EXPECT_EQ(areas[0]["help_id"], 0);
-  const struct {
-    json box;
-    int help_id;
-  } levers[] = {{{144, 110, 18, 66}, 0xAB25}, {{35, 100, 51, 95}, 0xAB6C}, {{90, 115, 25, 65}, 0xAB6A}};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const json& parent = areas[1 + 2 * i];
-    const json& child = areas[2 + 2 * i];
-    EXPECT_EQ(parent["box"], levers[i].box) << i;
-    EXPECT_EQ(parent["help_id"], levers[i].help_id) << i;
-    EXPECT_EQ(child["box"], levers[i].box) << i;
-    EXPECT_EQ(child["cursor"], 5) << i;
-    EXPECT_EQ(child["mouse_flags"], 0x20800000) << i;
-    EXPECT_EQ(child["event_id"], 0) << i;
-    EXPECT_EQ(child["callback"], true) << i;
-  }
+  // Each lever a parent with its help text over one drag child of the same box.
+  const zt84test::AreaRow areas[] = {
+      {"parent", 0, 0, 180, 213, -1, 0},
+      {"parent", 144, 110, 18, 66, -1, 0xAB25}, {"child", 144, 110, 18, 66, 5, 0, 0x20800000, 0, true},
+      {"parent", 35, 100, 51, 95, -1, 0xAB6C},  {"child", 35, 100, 51, 95, 5, 0, 0x20800000, 0, true},
+      {"parent", 90, 115, 25, 65, -1, 0xAB6A},  {"child", 90, 115, 25, 65, 5, 0, 0x20800000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Each handle moves down by the pixels its lever value gives; values beyond a lever's travel hold

@@ -71,6 +71,24 @@ void expect_elements(const nlohmann::json& elements, std::span<const ElementRow>
   }
 }
 
+void expect_areas(const nlohmann::json& areas, std::span<const AreaRow> rows) {
+  ASSERT_EQ(areas.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("area " + std::to_string(i));
+    const nlohmann::json& a = areas[i];
+    const AreaRow& r = rows[i];
+    EXPECT_EQ(a["type"], r.type);
+    EXPECT_EQ(a["box"], nlohmann::json({r.x, r.y, r.w, r.h}));
+    EXPECT_EQ(a["cursor"], r.cursor);
+    EXPECT_EQ(a["help_id"], r.help_id);
+    if (std::string(r.type) == "child") {
+      EXPECT_EQ(a["mouse_flags"], r.mouse_flags);
+      EXPECT_EQ(a["event_id"], r.event_id);
+      EXPECT_EQ(a["callback"], r.callback);
+    }
+  }
+}
+
 void expect_branch(const nlohmann::json& elements, const LightingBranches& branches, bool lit) {
   for (int n : branches.day) EXPECT_EQ(elements[n]["drawn"], !lit) << "day element " << n;
   for (int n : branches.lit) EXPECT_EQ(elements[n]["drawn"], lit) << "lit element " << n;

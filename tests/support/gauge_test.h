@@ -37,6 +37,18 @@ struct ElementRow {
 // Expects a dump's elements to be these rows, in drawing order.
 void expect_elements(const nlohmann::json& elements, std::span<const ElementRow> rows);
 
+// One mouse area as the gauge lays it out: a parent has no mouse fields.
+struct AreaRow {
+  const char* type;
+  int x, y, w, h;
+  int cursor;
+  uint32_t help_id;
+  uint32_t mouse_flags = 0, event_id = 0;
+  bool callback = false;
+};
+// Expects a dump's areas to be these rows, in order.
+void expect_areas(const nlohmann::json& areas, std::span<const AreaRow> rows);
+
 // The two branches that the lighting switch (token 10) shows: the day branch while its
 // whole-number value is zero, the lit branch otherwise.
 struct LightingBranches {
