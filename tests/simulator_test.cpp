@@ -26,6 +26,8 @@ const std::set<int32_t> kTokensRead = {10,  19,  20,  31,  32,  35,  39,  40,  4
 const std::set<uint32_t> kEventsSent = {65892, 65893, 65894, 65895, 65799, 65884, 65883, 66037, 66318, 66319, 65662,
                                         65663, 65759, 65758, 65698, 65820, 65923, 65919, 66241, 66363, 66293, 65750,
                                         66477};
+// Key events that the live panel's keys send (the heading bug, which no gauge turns).
+const std::set<uint32_t> kEventsOfTheHost = {65853, 65879, 65880};
 
 TEST(SimulatorTables, EachFactHasOnePlace) {
   std::multiset<int32_t> tokens;
@@ -46,8 +48,10 @@ TEST(SimulatorTables, EachFactHasOnePlace) {
       EXPECT_NE(t->assign, nullptr) << k.name << ": its token " << k.token << " cannot take a setting back";
     }
   }
-  EXPECT_EQ(std::set<uint32_t>(events.begin(), events.end()), kEventsSent);
-  EXPECT_EQ(events.size(), kEventsSent.size()) << "an event is listed twice";
+  std::set<uint32_t> answered = kEventsSent;
+  answered.insert(kEventsOfTheHost.begin(), kEventsOfTheHost.end());
+  EXPECT_EQ(std::set<uint32_t>(events.begin(), events.end()), answered);
+  EXPECT_EQ(events.size(), answered.size()) << "an event is listed twice";
 
   // The engine fills its own fields and never the ones gauges keep.
   std::set<std::string> filled;

@@ -2,6 +2,7 @@
 
 #include "guard.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,14 +27,21 @@ void pass_on(int signal) {
 int run_guarded(const std::function<int()>& command) {
   std::cout.flush();
   std::cerr.flush();
+  pid_t guard = getpid();
   pid_t child = fork();
   if (child < 0) return command();  // no guard to be had: run unguarded
-  if (child == 0) std::exit(command());
+  if (child == 0) {
+    // The command does not outlive its guard (killed outright, the guard passes nothing on).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != guard) std::exit(2);
+    std::exit(command());
+  }
   g_child = child;
   struct sigaction action {};
   action.sa_handler = &pass_on;
   sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
+  // SIGUSR1 too: `fly --feed` writes its dump on it.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaction(s, &action, nullptr);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

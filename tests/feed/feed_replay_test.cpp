@@ -105,7 +105,7 @@ TEST_F(Loopback, PropertiesArriveOnTheirTokensWithUnitsAndSigns) {
   send(line(v));
   receive(1);
   EXPECT_NEAR(*feed.token(789), -5.0 * std::numbers::pi / 180.0, 1e-12);
-  EXPECT_DOUBLE_EQ(*feed.field("fuel_right_pct"), 25.0);
+  EXPECT_DOUBLE_EQ(*feed.field("right_fuel_quantity"), 25.0);
 }
 
 TEST_F(Loopback, FlagsSharingATokenCombine) {
@@ -217,6 +217,9 @@ TEST_F(Loopback, KeyEventsProduceTheInputProtocolsDatagram) {
       {65883, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.000|0.000|1\n"}, // BARO_INC (+1 mb)
       {65820, 8192, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|1\n"}, // POWER_LEVER_SET
       {66241, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"}, // BATTERY_TOGGLE
+      {65879, 0, "1.000|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"},   // HEADING_BUG_INC wraps
+      {65880, 0, "0.000|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"},   // HEADING_BUG_DEC
+      {65853, -90, "270.000|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"}, // HEADING_BUG_SET wraps
   };
   for (const auto& k : keys) {
     SCOPED_TRACE(k.id);

@@ -85,10 +85,11 @@ const Property kProperties[] = {
     {"/controls/electric/battery-switch", "bool", {364}, 0, 1, same, "1 on"},
     {"/controls/lighting/panel-norm", "float", {10}, 0, 1, [](double n) { return n > 0 ? 1.0 : 0.0; },
      "1 while the panel lights are on"},
-    {"/consumables/fuel/tank[0]/level-norm", "float", {0, "fuel_left_pct"}, 0, 1, [](double n) { return n * 100.0; },
+    {"/consumables/fuel/tank[0]/level-norm", "float", {0, "left_fuel_quantity"}, 0, 1, [](double n) { return n * 100.0; },
      "percent"},
-    {"/consumables/fuel/tank[1]/level-norm", "float", {0, "fuel_right_pct"}, 0, 1, [](double n) { return n * 100.0; },
+    {"/consumables/fuel/tank[1]/level-norm", "float", {0, "right_fuel_quantity"}, 0, 1, [](double n) { return n * 100.0; },
      "percent"},
+    {"/gear/gear[0]/wow", "bool", {0, "radio_alt_zero"}, 0, 1, same, "1 while the aircraft is on the ground"},
 };
 constexpr std::size_t kCount = std::size(kProperties);
 
@@ -259,6 +260,9 @@ std::optional<std::string> ReplyEncoder::key_event(uint32_t id, int32_t value) {
     case 65884: v_[baro] = std::max(940.0, v_[baro] * kMillibarsPerInHg - 1) / kMillibarsPerInHg; break;   // BARO_DEC
     case 65662: v_[course] = wrap360(v_[course] - 1); break;                          // COURSE_DEC
     case 65663: v_[course] = wrap360(v_[course] + 1); break;                          // COURSE_INC
+    case 65879: v_[heading] = wrap360(std::round(v_[heading]) + 1); break;            // HEADING_BUG_INC
+    case 65880: v_[heading] = wrap360(std::round(v_[heading]) - 1); break;            // HEADING_BUG_DEC
+    case 65853: v_[heading] = wrap360(value); break;                                  // HEADING_BUG_SET
     case 65759: notch(-1); break;                                                     // FLAPS_UP_NOTCH
     case 65758: notch(+1); break;                                                     // FLAPS_DOWN_NOTCH
     case 65698: v_[flaps] = std::clamp(value / 16384.0, 0.0, 1.0); break;             // FLAPS_SET

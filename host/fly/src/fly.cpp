@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -38,24 +41,86 @@ std::string default_gauge_dir() {
 
 std::string default_panel() { return ZT84_SOURCE_PANEL; }
 
+panel::Layout select_windows(panel::Layout layout, const std::vector<std::string>& names) {
+  if (names.empty()) return layout;
+  std::vector<panel::WindowLayout> chosen;
+  for (const std::string& name : names) {
+    auto it = std::find_if(layout.windows.begin(), layout.windows.end(), [&](const panel::WindowLayout& w) {
+      return name == w.ident || name == w.title || name == std::to_string(w.number);
+    });
+    if (it == layout.windows.end()) {
+      std::string known;
+      for (const auto& w : layout.windows) known += (known.empty() ? "" : ", ") + std::to_string(w.number) + " " + w.ident;
+      throw panel::LayoutError(layout.file, 0, "--window " + name + ": no such window (" + known + ")");
+    }
+    if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& w) { return w.number == it->number; }))
+      chosen.push_back(*it);
+  }
+  // Chosen windows are shown: an overhead kept hidden in the layout is what this process is for.
+  for (auto& w : chosen) w.visible = true;
+  layout.windows = std::move(chosen);
+  return layout;
+}
+
 Session::Session(const FlyOptions& options, std::ostream* warnings) {
-  panel::Layout layout = panel::read_layout(options.panel.empty() ? default_panel() : options.panel);
+  panel::Layout layout =
+      select_windows(panel::read_layout(options.panel.empty() ? default_panel() : options.panel), options.windows);
   sim::Scenario scenario = options.scenario.empty() ? sim::demo_scenario() : sim::read_scenario(options.scenario);
   quiet_warnings(true);
   host.set_clock(kEpoch);
+  sim = std::make_unique<sim::Simulator>(host);
+  // The feed first: a port that cannot be had is said before the gauges are loaded.
+  if (!options.feed.feed.empty()) feed = std::make_unique<FeedLink>(host, *sim, options.feed);
   panel = std::make_unique<panel::Panel>(host, layout, options.gauge_dir.empty() ? default_gauge_dir() : options.gauge_dir,
                                          warnings);
-  sim = std::make_unique<sim::Simulator>(host);
   flight = std::make_unique<sim::Flight>(host, *sim, std::move(scenario));
   sim->publish();
+  apply_failures();
 }
 
 void Session::tick() {
   auto start = std::chrono::steady_clock::now();
-  flight->step(1.0 / kFrameRate);
+  if (feed) {
+    feed->tick(1.0 / kFrameRate);
+    if (feed->stale_changed()) apply_failures();
+  } else {
+    flight->step(1.0 / kFrameRate);
+  }
   host.set_clock(kEpoch + static_cast<int64_t>(std::floor(time())));
   host.frame();
   times.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+void Session::set_failure(int32_t key, bool on) {
+  if (on) pilot_failures_.insert(key);
+  else pilot_failures_.erase(key);
+  apply_failures();
+}
+
+std::set<int32_t> Session::failures() const {
+  std::set<int32_t> all = pilot_failures_;
+  if (feed && feed->stale()) all.insert(stale_failure_keys().begin(), stale_failure_keys().end());
+  return all;
+}
+
+void Session::apply_failures() {
+  std::set<int32_t> wanted = failures();
+  for (int32_t k : applied_failures_)
+    if (!wanted.contains(k)) host.set_failure(k, false);
+  for (int32_t k : wanted) host.set_failure(k, true);
+  applied_failures_ = std::move(wanted);
+}
+
+nlohmann::json Session::dump() {
+  nlohmann::json out = host.dump();
+  nlohmann::json tokens = nlohmann::json::object();
+  for (const sim::TokenInfo& t : sim::token_table())
+    if (t.kind != VariableKind::text) tokens[std::to_string(t.token)] = host.variable(t.token);
+  out["fly"] = {{"time", time()},
+                {"tokens", std::move(tokens)},
+                {"failures", failures()},
+                {"feed", feed ? feed->dump() : nlohmann::json(nullptr)}};
+  return out;
 }
 
 namespace {
@@ -147,7 +212,7 @@ int fly_headless(Session& s, const FlyOptions& options) {
   }
   if (!options.dump.empty()) {
     std::ofstream out(options.dump);
-    out << s.host.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << s.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     if (!out) {
       std::cerr << "panelhost: cannot write " << options.dump << "\n";
       return 2;
@@ -159,17 +224,98 @@ int fly_headless(Session& s, const FlyOptions& options) {
   return 0;
 }
 
+namespace {
+
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_dump_now{false};
+extern "C" void stop_on_signal(int) { g_stop = true; }
+extern "C" void dump_on_signal(int) { g_dump_now = true; }
+
+bool write_dump(Session& s, const std::string& path) {
+  if (path.empty()) return true;
+  std::ofstream out(path);
+  out << s.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  if (!out) {
+    std::cerr << "panelhost: cannot write " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int fly_feed_headless(Session& s, const FlyOptions& options) {
+  std::error_code ec;
+  std::filesystem::create_directories(options.out, ec);
+  if (ec) {
+    std::cerr << "panelhost: cannot make " << options.out << ": " << ec.message() << "\n";
+    return 2;
+  }
+  g_stop = false;
+  g_dump_now = false;
+  auto* old_int = std::signal(SIGINT, stop_on_signal);
+  auto* old_term = std::signal(SIGTERM, stop_on_signal);
+  auto* old_usr1 = std::signal(SIGUSR1, dump_on_signal);
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / kFrameRate));
+  const auto start = clock::now();
+  auto next = start;
+  s.host.frame();
+  while (!g_stop) {
+    s.tick();
+    if (auto report = s.feed->take_report()) std::cerr << "panelhost fly: " << *report << std::endl;
+    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump))
+      std::cerr << "panelhost fly: dump written to " << options.dump << std::endl;
+    if (options.seconds > 0 && clock::now() - start >= std::chrono::duration<double>(options.seconds)) break;
+    next += period;
+    auto now = clock::now();
+    if (next > now) std::this_thread::sleep_for(next - now);
+    else next = now;  // behind (a loaded machine): no catching up in a burst
+  }
+  std::signal(SIGINT, old_int);
+  std::signal(SIGTERM, old_term);
+  std::signal(SIGUSR1, old_usr1);
+  std::string panel_png = (std::filesystem::path(options.out) / "panel.png").string();
+  try {
+    write_png(s.panel->draw_windows(false), panel_png);
+  } catch (const std::runtime_error& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
+  if (!write_dump(s, options.dump)) return 2;
+  std::cout << "panelhost fly: flew " << clock_text(s.time()) << " from the feed headless; the panel is in " << panel_png
+            << "\n"
+            << "panelhost fly: " << s.status() << "\n"
+            << "panelhost fly: " << s.times.summary() << std::endl;
+  return 0;
+}
+
 CLI::App* add_fly_command(CLI::App& app, FlyOptions& o) {
   auto* fly = app.add_subcommand(
       "fly", "fly the whole panel of a panel.cfg with the simulator stand-in: live in a window when a display is "
              "available, else (or with --headless) headless, writing DIR/panel.png and DIR/flight.png");
   fly->add_option("--panel", o.panel, "the panel layout (panel.cfg); default: the shipped panel/panel.cfg");
-  fly->add_option("--scenario", o.scenario, "a scenario file; default: the built-in demo flight");
+  auto* scenario = fly->add_option("--scenario", o.scenario, "a scenario file; default: the built-in demo flight");
   fly->add_option("--gauges", o.gauge_dir, "folder of the gauge modules (.gau); default: beside the program");
   fly->add_flag("--headless", o.headless, "no window: fly at the fixed step and write the pictures");
   fly->add_option("--seconds", o.seconds, "seconds to fly (default: until the scenario ends)")->check(CLI::Range(0.0, 86400.0));
   fly->add_option("--out", o.out, "folder for panel.png and flight.png")->capture_default_str();
   fly->add_option("--dump", o.dump, "write the final state of every gauge (the probe's dump) to this file");
+  fly->add_option("--window", o.windows,
+                  "only this window of the panel (its ident, title or number; repeat for more): one process a screen");
+  fly->add_option("--feed", o.feed.feed,
+                  "fly from a simulator's datagrams instead of the stand-in's models: flightgear:PORT (FlightGear's "
+                  "generic protocol share/flightgear/Protocol/zt84-panel-out.xml, over UDP)")
+      ->excludes(scenario);
+  fly->add_option("--feed-bind", o.feed.bind,
+                  "the address the feed listens on (0.0.0.0: every interface, for a simulator on another machine)")
+      ->capture_default_str();
+  fly->add_option("--feed-reply", o.feed.reply,
+                  "send the knobs' changes to the simulator at HOST:PORT (its input protocol zt84-panel-in.xml)");
+  fly->add_option("--feed-stale", o.feed.stale_after,
+                  "seconds without a datagram after which the feed is stale and the gauges show their failure flags")
+      ->capture_default_str()
+      ->check(CLI::Range(0.05, 3600.0));
   return fly;
 }
 
@@ -183,13 +329,16 @@ int run_fly(FlyOptions options) {
   } catch (const sim::ScenarioError& e) {
     std::cerr << e.what() << "\n";
     return 2;
+  } catch (const FeedError& e) {
+    std::cerr << "panelhost fly: " << e.what() << "\n";
+    return 2;
   }
   if (!options.headless) {
     int status = live::fly_live(*session, options);
     if (status >= 0) return status;
     std::cerr << "panelhost fly: no display; flying headless\n";
   }
-  return fly_headless(*session, options);
+  return session->feed ? fly_feed_headless(*session, options) : fly_headless(*session, options);
 }
 
 }  // namespace panelhost::fly

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -190,6 +191,8 @@ class LiveWindow {
     while (ticks_due_ >= 1.0) {
       ticks_due_ -= 1.0;
       s_.tick();
+      if (s_.feed)
+        if (auto report = s_.feed->take_report()) std::cerr << "panelhost fly: " << *report << std::endl;
       if (captured_ != nullptr && s_.time() - pressed_at_ >= kRepeatDelay)
         s_.panel->mouse(*captured_, local_x_(mouse_x_), local_y_(mouse_y_), zt::kMouseRepeat);
     }
@@ -233,6 +236,7 @@ class LiveWindow {
     std::string status = clock_text(s_.time()) + "  " + s_.flight->phase() + (paused_ ? "  PAUSED" : "") +
                          (speed_ != 1.0 ? "  x" + speed_text() : "") + "   F1: keys";
     std::vector<std::string> lines = {status};
+    if (s_.feed) lines.push_back(s_.status());
     if (std::string help = help_text(); !help.empty()) lines.push_back(help);
     if (show_keys_)
       for (const KeyHelp& k : key_help()) lines.push_back(std::string(k.key) + ": " + k.action);
@@ -325,6 +329,12 @@ class LiveWindow {
     }
   }
 
+  void heading_bug(int step, double now) {
+    if (step == 1) action("event 65879");        // HEADING_BUG_INC
+    else if (step == -1) action("event 65880");  // HEADING_BUG_DEC
+    else action("event 65853 " + std::to_string(static_cast<int>(std::lround(now)) + step));  // HEADING_BUG_SET
+  }
+
   bool key(const SDL_Keysym& k) {
     bool shift = (k.mod & KMOD_SHIFT) != 0;
     const sim::SimState& st = s_.sim->state();
@@ -351,17 +361,13 @@ class LiveWindow {
         break;
       case SDLK_b: action(std::string("switch battery ") + (st.battery ? "off" : "on")); break;
       case SDLK_g: action(std::string("switch generator1 ") + (st.generator1 ? "off" : "on")); break;
-      case SDLK_LEFTBRACKET: action("set heading_bug " + std::to_string(st.heading_bug - (shift ? 10 : 1))); break;
-      case SDLK_RIGHTBRACKET: action("set heading_bug " + std::to_string(st.heading_bug + (shift ? 10 : 1))); break;
+      // The heading bug turns by key events, answered by the simulator (and sent on to a feed's).
+      case SDLK_LEFTBRACKET: heading_bug(shift ? -10 : -1, st.heading_bug); break;
+      case SDLK_RIGHTBRACKET: heading_bug(shift ? 10 : 1, st.heading_bug); break;
       case SDLK_F1: show_keys_ = !show_keys_; break;
       default:
         for (const auto& [sym, failure] : kFailureKeys)
-          if (k.sym == sym) {
-            bool on = !failures_.contains(failure);
-            if (on) failures_.insert(failure);
-            else failures_.erase(failure);
-            s_.host.set_failure(failure, on);
-          }
+          if (k.sym == sym) s_.set_failure(failure, !s_.failure(failure));
         break;
     }
     return true;
@@ -383,7 +389,6 @@ class LiveWindow {
   bool show_keys_ = false;
   double speed_ = 1.0;
   double ticks_due_ = 0;
-  std::set<int32_t> failures_;
   uint64_t uploads_ = 0;
 };
 

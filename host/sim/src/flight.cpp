@@ -37,9 +37,14 @@ double bearing_to(double fx, double fy, double tx, double ty) { return wrap360(d
 double distance(double fx, double fy, double tx, double ty) { return std::hypot(tx - fx, ty - fy); }
 
 double power_fraction(const SimState& s) { return std::clamp(s.power_lever / 16383.0, 0.0, 1.0); }
-double reverse_fraction(const SimState& s) { return std::clamp(-s.power_lever / 2529.0, 0.0, 1.0); }
+double reverse_fraction(const SimState& s) { return std::clamp(s.power_lever / kPowerLeverReverse, 0.0, 1.0); }
 bool fuel_to_engine(const SimState& s) {
   return s.fuel_valve != 0 && s.condition_lever > 1000 && (s.fuel_left_pct > 0 || s.fuel_right_pct > 0);
+}
+
+void advance_torque(SimState& s, bool running, double dt) {
+  double torque_target = running ? 0.06 + 0.84 * power_fraction(s) + 0.25 * reverse_fraction(s) : 0.0;
+  s.torque = lag(s.torque, torque_target, 1.5, dt);
 }
 
 void advance_engine(SimState& s, double dt) {
@@ -59,8 +64,7 @@ void advance_engine(SimState& s, double dt) {
   bool running = engine_running(s) && fuel;
   double itt_target = running ? 480.0 + 300.0 * pf + 120.0 * rf : lit ? 740.0 : 15.0;
   s.itt_c = lag(s.itt_c, itt_target, lit && !running ? 3.0 : 5.0, dt);
-  double torque_target = running ? 0.06 + 0.84 * pf + 0.25 * rf : 0.0;
-  s.torque = lag(s.torque, torque_target, 1.5, dt);
+  advance_torque(s, running, dt);
   s.oil_temp_c = lag(s.oil_temp_c, running ? 62.0 + 18.0 * pf : 15.0, running ? 45.0 : 400.0, dt);
   s.oil_press_psi = lag(s.oil_press_psi, s.ng_pct >= 12.0 ? std::min(1.0, s.ng_pct / 50.0) * (88.0 + 18.0 * pf) : 0.0, 2.0, dt);
   if (running || lit) {
@@ -239,6 +243,12 @@ void update_radio(SimState& s) {
     r.waypoint_bearing = 0;
     r.waypoint_distance_nm = 0;
   }
+}
+
+void advance_unpublished(SimState& s, double dt) {
+  if (!(dt > 0.0)) return;
+  s.time += dt;
+  advance_torque(s, engine_running(s), dt);
 }
 
 void advance(SimState& s, double dt) {

@@ -34,6 +34,7 @@ void Simulator::answer(uint32_t event, int32_t value) {
   info->apply(state_, value);
   answered_.emplace_back(event, value);
   if (token != nullptr && token->value != nullptr) host_.set_variable(token->token, token->value(state_));
+  if (answer_listener_) answer_listener_(event, value);
 }
 
 void Simulator::publish_tokens() {

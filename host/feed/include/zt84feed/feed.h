@@ -69,6 +69,10 @@ class StaleClock {
   void datagram(Clock::time_point now) { last_ = now; }
   Change tick(Clock::time_point now);  // call every frame
   bool stale() const { return stale_; }
+  // Seconds since the last datagram (0 before the first).
+  double silence(Clock::time_point now) const {
+    return last_ ? std::chrono::duration<double>(now - *last_).count() : 0.0;
+  }
 
  private:
   Clock::duration timeout_;

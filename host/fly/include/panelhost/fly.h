@@ -4,9 +4,11 @@
 // headless (pictures at the end) or live in a window.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "panelhost/feed_link.h"
 #include "panelhost/host.h"
 #include "panelhost/panel.h"
 #include "panelhost/scenario.h"
@@ -26,6 +28,8 @@ struct FlyOptions {
   double seconds = 0;       // 0: until the scenario ends
   std::string out = "build/flight";
   std::string dump;         // the final state of every gauge, in the probe's dump format
+  std::vector<std::string> windows;  // only these windows of the panel (ident, title or number)
+  FeedOptions feed;         // with feed.feed set: the panel follows a simulator's datagrams
 };
 
 // The simulator's frame rate: the fixed step of every run, and the rate of held-button repeats.
@@ -48,13 +52,31 @@ struct Session {
   std::unique_ptr<panel::Panel> panel;
   std::unique_ptr<sim::Simulator> sim;
   std::unique_ptr<sim::Flight> flight;
+  std::unique_ptr<FeedLink> feed;  // with a feed: the simulator flies, not the scenario
   FrameTimes times;
 
-  // Loads the panel and the scenario; throws panel::LayoutError or sim::ScenarioError.
+  // Loads the panel and the scenario, and opens the feed; throws panel::LayoutError,
+  // sim::ScenarioError or FeedError.
   explicit Session(const FlyOptions& options, std::ostream* warnings);
-  // One simulator frame: the scenario and models step, then every gauge runs a frame.
+  // One simulator frame: the scenario and models step (or the feed's datagrams are taken), then
+  // every gauge runs a frame.
   void tick();
   double time() const { return sim->state().time; }
+
+  // The pilot's failure keys (the live window's F keys); kept apart from a stale feed's, which
+  // the host sees together with them.
+  void set_failure(int32_t key, bool on);
+  bool failure(int32_t key) const { return pilot_failures_.contains(key); }
+  std::set<int32_t> failures() const;
+  // The feed's status line, or empty without a feed.
+  std::string status() const { return feed ? feed->status() : std::string(); }
+  // The dump of `--dump`: the host's dump, and the tokens, failures and feed of the run.
+  nlohmann::json dump();
+
+ private:
+  void apply_failures();
+  std::set<int32_t> pilot_failures_;
+  std::set<int32_t> applied_failures_;
 };
 
 // Adds the `fly` subcommand to the program's command line.
@@ -64,6 +86,14 @@ int run_fly(FlyOptions options);
 
 // Headless: flies, then writes DIR/panel.png, DIR/flight.png and the dump. Deterministic.
 int fly_headless(Session& session, const FlyOptions& options);
+// Headless with a feed: frames at the simulator's rate in real time until --seconds have passed
+// or SIGINT/SIGTERM comes, the feed's status changes on stderr; then DIR/panel.png and the dump.
+// SIGUSR1 writes the dump at once (and says so on stderr).
+int fly_feed_headless(Session& session, const FlyOptions& options);
+
+// Only the windows named (by ident, title or number); throws panel::LayoutError naming the file
+// when a name matches no window.
+panel::Layout select_windows(panel::Layout layout, const std::vector<std::string>& names);
 
 // A contact sheet: pictures with their labels, in rows.
 Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, int columns);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "panelhost/host.h"
@@ -149,7 +150,9 @@ struct TokenInfo {
   const char* meaning;  // with unit and sign
   double (*value)(const SimState&);           // f64 and i32 tokens
   std::string (*text)(const SimState&);       // text tokens
-  void (*assign)(SimState&, double);          // tokens that report a setting: take it back from a value
+  // Takes the state back from a value of the token: the settings that key events change, and
+  // what a simulator feed publishes (panelhost fly --feed writes it through here).
+  void (*assign)(SimState&, double);
 };
 const std::vector<TokenInfo>& token_table();
 const TokenInfo* token_info(int32_t token);
@@ -169,7 +172,12 @@ struct BlockRule {
   const char* field;
   const char* rule;
   void (*fill)(const SimState&, zt::Block&);  // null: filled by Simulator::publish_receivers
+  void (*assign)(SimState&, double) = nullptr;  // the state back from the field's value (a feed's)
 };
+const BlockRule* block_rule(std::string_view field);
+
+// The power lever's legal range: 16383 at maximum power down to this in full reverse.
+inline constexpr double kPowerLeverReverse = -2529;
 const std::vector<BlockRule>& block_rules();
 
 // The annunciator legends that the engine lights, and the condition that lights each.
@@ -190,6 +198,9 @@ bool engine_running(const SimState& s);
 
 // Advances the flight, engine and radio models by dt seconds (fixed steps keep it deterministic).
 void advance(SimState& s, double dt);
+// What the engine stand-in derives when a simulator feed gives the rest: torque follows the
+// power lever while the engine runs (the feed publishes no torque).
+void advance_unpublished(SimState& s, double dt);
 // Recomputes the radio-navigation outputs from the position (advance() does it too).
 void update_radio(SimState& s);
 
@@ -226,6 +237,11 @@ class Simulator {
   // Steps the models by dt (read_block, advance, publish).
   void step(double dt);
 
+  // Called after each answered event (a simulator feed sends the change back to the simulator).
+  void set_answer_listener(std::function<void(uint32_t event, int32_t value)> listener) {
+    answer_listener_ = std::move(listener);
+  }
+
   // Answered events so far (event, value), and events no table row knows.
   const std::vector<std::pair<uint32_t, int32_t>>& answered() const { return answered_; }
   const std::vector<uint32_t>& unknown_events() const { return unknown_; }
@@ -237,6 +253,7 @@ class Simulator {
   bool route_named_ = false;  // the GPS waypoint table holds the route's identifiers
   std::vector<std::pair<uint32_t, int32_t>> answered_;
   std::vector<uint32_t> unknown_;
+  std::function<void(uint32_t, int32_t)> answer_listener_;
 };
 
 }  // namespace panelhost::sim
