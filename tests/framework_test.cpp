@@ -1,5 +1,5 @@
-// The framework's own logic: the whole-number conversion, block field access and the shared
-// block's life as a named mapping.
+// The framework's own logic: the whole-number conversion, block field access, the shared block's
+// life as a named mapping and the guarded copy from memory named by address.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -136,6 +138,39 @@ TEST_F(SharedBlock, AnUnusableNameGivesANullBlock) {
     EXPECT_EQ(zt::platform::open_block(m), nullptr) << name;
     zt::platform::close_block(m);
   }
+}
+
+TEST(GuardedCopy, CopiesReadableBytesAndRefusesTheRest) {
+  // A readable page with known bytes, then a page that faults when read.
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  auto* p = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(p, MAP_FAILED);
+  for (std::size_t i = 0; i < page; ++i) p[i] = static_cast<uint8_t>(i * 7 + 1);
+  ASSERT_EQ(mprotect(p + page, page, PROT_NONE), 0);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(p + page);
+  const struct {
+    const char* what;
+    uintptr_t address;
+    std::size_t size;
+    bool copied;
+  } cases[] = {
+      {"within the readable page", reinterpret_cast<uintptr_t>(p) + 3, 102, true},
+      {"up to the readable page's last byte", end - 69, 69, true},
+      {"one byte into the unreadable page", end - 68, 69, false},
+      {"wholly in the unreadable page", end + 8, 16, false},
+      {"null", 0, 4, false},
+      {"a low address nothing maps", 4096, 4, false},
+      {"wrapping past the end of the address space", UINTPTR_MAX - 2, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t copy[128] = {};
+    EXPECT_EQ(zt::platform::copy_memory(copy, c.address, c.size), c.copied);
+    if (c.copied) {
+      EXPECT_EQ(std::memcmp(copy, reinterpret_cast<const void*>(c.address), c.size), 0);
+    }
+  }
+  munmap(p, 2 * page);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // navigation source, the two bearing pointers with their sources and validity, the eleven readouts
 // at their boundaries, the engine's GPS records and the second ADF.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -108,8 +111,8 @@ TEST_F(SituationDisplayTest, DescribesTheChainAndTheReadouts) {
     uint32_t colour;
   };
   for (const Readout& r : {Readout{kLabel1, 75, 20, 5, kWhite}, Readout{kIdent1, 75, 20, 5, kWhite},
-                           Readout{kLabel2, 75, 20, 5, kYellow}, Readout{kIdent2, 75, 20, 5, kYellow},
-                           Readout{kDistance1, 60, 20, 4, kWhite}, Readout{kDistance2, 60, 20, 4, kYellow},
+                           Readout{kLabel2, 70, 20, 5, kYellow}, Readout{kIdent2, 70, 20, 5, kYellow},
+                           Readout{kDistance1, 60, 20, 4, kWhite}, Readout{kDistance2, 50, 20, 4, kYellow},
                            Readout{kHeading, 45, 20, 3, kWhite}, Readout{kCourseText, 90, 20, 6, kGreen},
                            Readout{kDistance, 120, 20, 8, kGreen}, Readout{kStation, 75, 20, 5, kGreen},
                            Readout{kGroundSpeed, 90, 20, 6, kGreen}}) {
@@ -435,6 +438,76 @@ TEST_F(SituationDisplayTest, GpsRecordsLieBelowFourGibAtOddAddresses) {
   // Nulled, the record reads as no GPS data; the next gps command writes the address again.
   EXPECT_EQ(run("block gps_nav_record 0")[kCourse]["value"], -1.0);
   EXPECT_EQ(run("gps ground_speed 3")[kCourse]["value"], 270.0);
+}
+
+// Two pages below 4 GiB, where the block's 32-bit addresses reach: the first readable, the second
+// not, so that a record can lie wholly or partly in memory that faults when read.
+class UnreadablePage {
+ public:
+  UnreadablePage() {
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<char*>(p);
+    if (mprotect(base_ + page_, page_, PROT_NONE) != 0) {
+      munmap(base_, 2 * page_);
+      base_ = nullptr;
+    }
+  }
+  ~UnreadablePage() {
+    if (base_ != nullptr) munmap(base_, 2 * page_);
+  }
+  bool ok() const { return base_ != nullptr && reinterpret_cast<uintptr_t>(base_) + 2 * page_ <= (uint64_t{1} << 32); }
+  // The address `back` bytes before the unreadable page (0: its first byte).
+  std::string address(std::size_t back) const {
+    return std::to_string(reinterpret_cast<uintptr_t>(base_ + page_ - back));
+  }
+
+ private:
+  std::size_t page_ = 0;
+  char* base_ = nullptr;
+};
+
+TEST_F(SituationDisplayTest, UnreadableGpsAddressesReadAsNoGpsData) {
+  UnreadablePage page;
+  ASSERT_TRUE(page.ok());
+  // Every GPS-fed part in use, with the valid flag set and good records to begin with.
+  const std::string gps =
+      "kill\ninstall\nblock nav_source 3\nblock bearing1_source 2\nblock bearing2_source 2\nblock gps_valid 1\n"
+      "var 49 1\nvar 81 10\ngps waypoint_bearing 130\ngps waypoint_distance 12.34\ngps ground_speed 140\n"
+      "gps ident 4 KJFK\ngps active_waypoint 4\nframe\n";
+  json good = run(gps);
+  ASSERT_EQ(good[kStation]["text"], "KJFK");
+  ASSERT_EQ(good[kSymbol1]["image"], 1);
+
+  // A null navigation record: what no GPS data shows.
+  json none = run(gps + "block gps_nav_record 0");
+  EXPECT_EQ(none[kSymbol1]["image"], 2);
+  EXPECT_EQ(none[kSymbol2]["image"], 2);
+  EXPECT_EQ(none[kPointer1]["drawn"], false);
+  EXPECT_EQ(none[kPointer2]["drawn"], false);
+  EXPECT_EQ(none[kCourse]["value"], -10.0);
+  EXPECT_EQ(none[kCourseText]["text"], "000   ");
+  for (int i : {kIdent1, kIdent2, kStation, kDistance}) EXPECT_EQ(none[i]["text"], "") << i;
+  EXPECT_EQ(none[kDistance1]["text"], "----");
+  EXPECT_EQ(none[kGroundSpeed]["text"], "GS ---");
+
+  // Addresses that name no readable memory, wholly or in part, read exactly as the null one.
+  for (const std::string& address : {std::string("1"), std::string("4096"), std::string("4294967295"),
+                                     page.address(0), page.address(50), page.address(1)}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(run(gps + "block gps_nav_record " + address), none);
+  }
+
+  // A good navigation record with an unreadable waypoint table: no identifier, the rest stays.
+  for (std::size_t back : {std::size_t{0}, std::size_t{4 * 69 + 10}}) {
+    SCOPED_TRACE(back);
+    json e = run(gps + "block gps_waypoint_table " + page.address(back));
+    for (int i : {kIdent1, kIdent2, kStation}) EXPECT_EQ(e[i]["text"], "") << i;
+    EXPECT_EQ(e[kSymbol1]["image"], 1);
+    EXPECT_EQ(e[kDistance1]["text"], "12.3");
+    EXPECT_EQ(e[kGroundSpeed]["text"], "GS 140");
+  }
 }
 
 TEST_F(SituationDisplayTest, ReinstalledGaugeWritesItsReadoutsAtOnce) {

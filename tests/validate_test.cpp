@@ -1,16 +1,22 @@
 // The validator through the panelhost program: every planted fault (tests/gauges/faulty) reported
 // under its check with a seed and, for faults found in fuzzed frames, a frame that the same seed
-// finds again; and `describe` giving the test panel's records field by field.
+// finds again; the run's shared state block removed however its processes end; and `describe`
+// giving the test panel's records field by field.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gauge_test.h"
 
@@ -139,6 +145,96 @@ TEST_F(ValidateTest, SummaryHasOneLinePerCheck) {
   EXPECT_EQ(fail, 1) << r.out;
   EXPECT_EQ(pass, 14) << r.out;
   EXPECT_NE(r.out.find("reproduce: " + std::string(ZT84_PANELHOST) + " validate"), std::string::npos) << r.out;
+}
+
+// ---- the run's shared state block ----------------------------------------------------------------
+
+// Starts `panelhost validate MODULE ARGUMENTS...`, its output dropped; returns its process.
+pid_t start_validate(const std::string& module, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {ZT84_PANELHOST, "validate", module});
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// The block object that a run started as process `pid` uses.
+bool block_of_run_exists(pid_t pid) {
+  return std::filesystem::exists("/dev/shm/zt84-validate-" + std::to_string(pid));
+}
+
+// A child process of `parent`, or -1.
+pid_t child_of(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long ppid = 0;
+    if (rest >> state >> ppid && ppid == parent) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+  }
+  return -1;
+}
+
+TEST_F(ValidateTest, EveryEndOfAModulesProcessRemovesTheRunsBlock) {
+  // The module's process crashes; ends with a mapping of the block that the module left open; ends
+  // as it should.
+  for (const std::string& module : {zt84test::test_module_path("fault_crashvalue"),
+                                    zt84test::test_module_path("fault_leftmapping"), zt84test::module_path("climbrate")}) {
+    SCOPED_TRACE(module);
+    pid_t run = start_validate(module, {"--level", "1", "--seed", "99"});
+    int status = wait_for(run);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(block_of_run_exists(run));
+  }
+}
+
+TEST_F(ValidateTest, AStoppedRunRemovesItsBlock) {
+  struct Stop {
+    const char* how;
+    bool at_guard;  // the signal goes to the program's guard process, else to the validating parent
+    int signal;
+  };
+  for (const Stop& stop : {Stop{"terminated", true, SIGTERM}, Stop{"interrupted", true, SIGINT},
+                           Stop{"parent killed outright", false, SIGKILL}}) {
+    SCOPED_TRACE(stop.how);
+    pid_t run = start_validate(zt84test::module_path("climbrate"), {"--level", "10", "--seed", "1"});
+    // Until a module's process has the block open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!block_of_run_exists(run) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pid_t target = stop.at_guard ? run : child_of(run);
+    if (!block_of_run_exists(run) || target <= 0) {
+      kill(run, SIGKILL);
+      wait_for(run);
+      FAIL() << "the run never opened its block";
+    }
+    kill(target, stop.signal);
+    int status = wait_for(run);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), stop.signal);
+    }
+    EXPECT_FALSE(block_of_run_exists(run));
+  }
 }
 
 TEST_F(ValidateTest, DescribeGivesEveryFieldOfTheTestPanel) {

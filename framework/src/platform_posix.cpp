@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,6 +122,15 @@ bool remove_unused_block() {
   return removed;
 }
 
+// process_vm_readv on our own process reads through the kernel, which answers EFAULT for memory
+// that is not there or not readable, where a plain load would fault.
+bool copy_memory(void* to, uintptr_t address, std::size_t size) {
+  if (address == 0 || address + size < address) return false;
+  if (size == 0) return true;
+  iovec local{to, size};
+  iovec remote{reinterpret_cast<void*>(address), size};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
 
 void* load_library(const char* name) {
   dlerror();

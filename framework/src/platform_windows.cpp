@@ -37,6 +37,16 @@ void close_block(SharedMapping& mapping) {
 
 bool remove_unused_block() { return false; }
 
+// ReadProcessMemory on our own process fails for memory that is not committed or not readable,
+// where a plain load would fault.
+bool copy_memory(void* to, uintptr_t address, std::size_t size) {
+  if (address == 0 || address + size < address) return false;
+  if (size == 0) return true;
+  SIZE_T copied = 0;
+  return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(address), to, size, &copied) != 0 &&
+         copied == size;
+}
+
 void* load_library(const char* name) { return reinterpret_cast<void*>(LoadLibraryA(name)); }
 
 const char* library_error() {

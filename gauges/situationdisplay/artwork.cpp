@@ -178,12 +178,12 @@ void source_annunciator(art::Artwork& art) {
   }
 }
 
-// A small upright pointer symbol; the second pointer's symbol stands at the face's right edge, so
-// it is drawn in the bitmap's first 8 columns.
-void symbols(art::Artwork& art, uint32_t id, double x, bool double_bar, Colour lit) {
-  art.bitmap(id, 13, 26);
+// A small upright pointer symbol, centred on column x of images `width` wide. The second pointer's
+// symbol stands 8 pixels from the face's right edge, so its images are 8 wide and end there.
+void symbols(art::Artwork& art, uint32_t id, int width, double x, bool double_bar, Colour lit) {
+  art.bitmap(id, width, 26);
   for (int k = 1; k <= 2; ++k) {
-    cairo_t* cr = art.bitmap(id + 3 * k, 13, 26);
+    cairo_t* cr = art.bitmap(id + 3 * k, width, 26);
     Colour c = k == 1 ? lit : kRed;
     polygon(cr, {{x, 1}, {x + 3.5, 8}, {x - 3.5, 8}});
     fill(cr, c);
@@ -207,6 +207,6 @@ ZT84_ARTWORK(situationdisplay) {
   course_pointer(art);
   deviation_bar(art);
   source_annunciator(art);
-  symbols(art, 0x1104, 6.5, false, kMarking);
-  symbols(art, 0x110B, 4, true, kYellow);
+  symbols(art, 0x1104, 13, 6.5, false, kMarking);
+  symbols(art, 0x110B, 8, 4, true, kYellow);
 }

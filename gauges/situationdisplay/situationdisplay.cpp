@@ -5,7 +5,8 @@
 // annunciation, two pointer-validity symbols and eleven readouts. The gauge takes no clicks.
 //
 // GPS data comes from the aircraft subsystems engine's records, reached through the addresses in
-// the shared state block; a null address reads as no GPS data. ADF 2 comes from the second-ADF
+// the shared state block and copied from there; an address that is null or names no readable
+// memory reads as no GPS data. ADF 2 comes from the second-ADF
 // binding.
 
 #include <cstdarg>
@@ -96,31 +97,31 @@ int32_t nav_source() { return block().get(field::nav_source); }
 // A distance or speed that is not there.
 constexpr double kAbsent = -1.0;
 
-// The engine's GPS records through the block's addresses.
-const uint8_t* gps_record() { return gps::record_at(block().get(field::gps_nav_record)); }
-const uint8_t* gps_table() { return gps::record_at(block().get(field::gps_waypoint_table)); }
+// The engine's GPS records, copied from the addresses in the block. The block's bytes may hold any
+// address: one that is null or names no readable memory gives no record, which reads as no GPS
+// data, the same as gps_valid clear.
+gps::NavRecord gps_record() { return gps::read_nav_record(block().get(field::gps_nav_record)); }
 
-double gps_bearing() { return gps::load<int32_t>(gps_record(), gps::kWaypointBearing); }
+double gps_bearing() { return gps_record().get<int32_t>(gps::kWaypointBearing); }
 
 double gps_distance() {
-  const uint8_t* record = gps_record();
-  return record != nullptr ? gps::load<double>(record, gps::kWaypointDistance) : kAbsent;
+  gps::NavRecord record = gps_record();
+  return record.present ? record.get<double>(gps::kWaypointDistance) : kAbsent;
 }
 
 double gps_ground_speed() {
-  const uint8_t* record = gps_record();
-  return record != nullptr ? gps::load<int32_t>(record, gps::kGroundSpeed) : kAbsent;
+  gps::NavRecord record = gps_record();
+  return record.present ? record.get<int32_t>(gps::kGroundSpeed) : kAbsent;
 }
 
-// The active waypoint's identifier; "" without one.
-const char* gps_ident() {
-  const uint8_t* record = gps_record();
-  if (record == nullptr) return "";
-  const char* ident = gps::waypoint_ident(gps_table(), gps::load<int32_t>(record, gps::kActiveWaypoint));
-  return ident != nullptr ? ident : "";
+// The active waypoint's identifier; empty without one.
+gps::WaypointIdent gps_ident() {
+  gps::NavRecord record = gps_record();
+  if (!record.present) return {};
+  return gps::read_waypoint_ident(block().get(field::gps_waypoint_table), record.get<int32_t>(gps::kActiveWaypoint));
 }
 
-bool gps_valid() { return block().get(field::gps_valid) != 0 && gps_record() != nullptr; }
+bool gps_valid() { return block().get(field::gps_valid) != 0 && gps_record().present; }
 
 // ---- module state -------------------------------------------------------------------------------
 
@@ -236,14 +237,15 @@ ElementHeader* const after_17[] = {&course_readout.header, &distance_readout.hea
 StringElement heading_readout = readout({130, 2}, after_17, &heading_text, {45, 20}, 3, kWhite);
 ElementHeader* const after_16[] = {&heading_readout.header, nullptr};
 
-// 11 to 16: the bearing pointers' labels, identifiers and distances
-StringElement distance_2 = readout({250, 225}, after_16, &pointer_2_distance, {60, 20}, 4, kYellow);
+// 11 to 16: the bearing pointers' labels, identifiers and distances. The second pointer's stand at
+// the face's right edge, their boxes ending there.
+StringElement distance_2 = readout({250, 225}, after_16, &pointer_2_distance, {50, 20}, 4, kYellow);
 ElementHeader* const after_15[] = {&distance_2.header, nullptr};
 StringElement distance_1 = readout({5, 225}, after_15, &pointer_1_distance, {60, 20}, 4, kWhite);
 ElementHeader* const after_14[] = {&distance_1.header, nullptr};
-StringElement ident_2 = readout({230, 265}, after_14, &pointer_2_ident, {75, 20}, 5, kYellow);
+StringElement ident_2 = readout({230, 265}, after_14, &pointer_2_ident, {70, 20}, 5, kYellow);
 ElementHeader* const after_13[] = {&ident_2.header, nullptr};
-StringElement label_2 = readout({230, 245}, after_13, &pointer_2_label, {75, 20}, 5, kYellow);
+StringElement label_2 = readout({230, 245}, after_13, &pointer_2_label, {70, 20}, 5, kYellow);
 ElementHeader* const after_12[] = {&label_2.header, nullptr};
 StringElement ident_1 = readout({5, 265}, after_12, &pointer_1_ident, {75, 20}, 5, kWhite);
 ElementHeader* const after_11[] = {&ident_1.header, nullptr};
@@ -458,6 +460,7 @@ double pointer_ident(int k, StringElement& readout, const char* ident) {
 }
 
 double ZT84_CALL pointer_1_ident(double) {
+  gps::WaypointIdent waypoint;
   const char* ident = "";
   switch (block().get(field::bearing1_source)) {
     case 0:
@@ -467,13 +470,15 @@ double ZT84_CALL pointer_1_ident(double) {
       if (non_zero(refreshed(adf1_signal))) ident = refreshed_text(adf1_ident);
       break;
     case kPointerGps:
-      ident = gps_ident();
+      waypoint = gps_ident();
+      ident = waypoint.text;
       break;
   }
   return pointer_ident(0, ident_1, ident);
 }
 
 double ZT84_CALL pointer_2_ident(double) {
+  gps::WaypointIdent waypoint;
   const char* ident = "";
   switch (block().get(field::bearing2_source)) {
     case 0:
@@ -483,7 +488,8 @@ double ZT84_CALL pointer_2_ident(double) {
       if (adf2().Adf2Signal() != 0) ident = adf2().Adf2Id();
       break;
     case kPointerGps:
-      ident = gps_ident();
+      waypoint = gps_ident();
+      ident = waypoint.text;
       break;
   }
   return pointer_ident(1, ident_2, ident);
@@ -550,7 +556,7 @@ double ZT84_CALL station_text(double) {
     clear_text(station_readout);
     return 0;
   }
-  if (source == kSourceGps) copy_text(station_readout, "", gps_ident(), 5);
+  if (source == kSourceGps) copy_text(station_readout, "", gps_ident().text, 5);
   else copy_text(station_readout, "  ", refreshed_text(nav1_ident), 3);
   // A checksum of the five character positions, each a signed byte; 0 past the text's end.
   double sum = 0;

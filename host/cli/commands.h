@@ -28,7 +28,7 @@ int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int
 int run_describe(const std::string& module);
 // validate MODULE...: checks each module in a process of its own; 1 when any check failed.
 int run_validate(const std::vector<std::string>& modules, int level, std::optional<uint64_t> seed,
-                 const std::string& json_path, const std::string& program);
+                 const std::string& json_path, const std::string& program, const std::string& block_name);
 
 // The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
 void render_to_file(Host& host, const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "guard.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "zt84/platform.h"
 
@@ -20,6 +23,21 @@ volatile sig_atomic_t g_child = 0;
 
 void pass_on(int signal) {
   if (g_child > 0) kill(static_cast<pid_t>(g_child), signal);
+}
+
+bool block_named() {
+  int fd = shm_open((std::string("/") + zt::platform::block_name()).c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Removes the block the command leaves. A command stopped by a signal may leave a process of its
+// own behind for a moment (a validator's child, killed with it) that still holds the block: wait
+// for it, up to a second.
+void remove_block_left(bool stopped) {
+  for (int wait = 0; !zt::platform::remove_unused_block() && stopped && wait < 40 && block_named(); ++wait)
+    usleep(25000);
 }
 
 }  // namespace
@@ -45,7 +63,7 @@ int run_guarded(const std::function<int()>& command) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  zt::platform::remove_unused_block();
+  remove_block_left(WIFSIGNALED(status));
   if (WIFSIGNALED(status)) {
     signal(WTERMSIG(status), SIG_DFL);
     raise(WTERMSIG(status));

@@ -18,6 +18,7 @@
 #if !defined(_WIN32)
 #include "guard.h"
 #include "panelhost/fly.h"
+#include "zt84/platform.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
 #if !defined(_WIN32)
       if (*describe) return panelhost::cli::run_describe(describe_module);
       if (*validate)
-        return panelhost::cli::run_validate(validate_modules, validate_level, validate_seed, validate_json, argv[0]);
+        return panelhost::cli::run_validate(validate_modules, validate_level, validate_seed, validate_json, argv[0],
+                                            zt::platform::block_name());
 #endif
     } catch (const std::exception& e) {
       std::cerr << "panelhost: " << e.what() << "\n";
@@ -121,9 +123,11 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
   return command();
 #else
-  // The gallery's hosts keep a shared state block of their own, apart from any running panel.
+  // The gallery's hosts keep a shared state block of their own, apart from any running panel; the
+  // validator's always do, since it writes random bytes into it. The guard removes what is left.
   if (*gallery && std::getenv("ZT84_BLOCK_NAME") == nullptr)
     setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
+  if (*validate) setenv("ZT84_BLOCK_NAME", ("zt84-validate-" + std::to_string(getpid())).c_str(), 1);
   return panelhost::cli::run_guarded(command);
 #endif
 }

@@ -22,12 +22,13 @@ int run_describe(const std::string& module) {
 }
 
 int run_validate(const std::vector<std::string>& modules, int level, std::optional<uint64_t> seed,
-                 const std::string& json_path, const std::string& program) {
+                 const std::string& json_path, const std::string& program, const std::string& block_name) {
   validate::Options options;
   options.level = level;
   options.seed = seed ? *seed : std::random_device{}() & 0x7FFFFFFF;
   options.json_path = json_path;
   options.program = program;
+  options.block_name = block_name;
   return validate::run(modules, options, std::cout);
 }
 

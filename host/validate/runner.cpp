@@ -2,9 +2,15 @@
 // result to the parent as a line of JSON; what it is doing (the step, the fuzzed frame and that
 // frame's inputs) stands in memory shared with the parent, so that a crash or a hang is reported
 // with the seed and frame that reproduce it, and the run goes on with the next module.
+//
+// The children's hosts keep a shared state block of the run's own (named in Options). Whatever
+// becomes of a child (it ends, crashes, leaves a mapping open or is stopped), the parent removes
+// the block object after it; a signal that stops the parent stops the child first, and a child
+// never outlives its parent.
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +29,7 @@
 #include "validate/lifecycle.h"
 #include "validate/validate.h"
 #include "validate/watch.h"
+#include "zt84/platform.h"
 
 namespace panelhost::validate {
 
@@ -32,6 +39,17 @@ namespace {
 
 using nlohmann::json;
 using steady = std::chrono::steady_clock;
+
+// The signals that stop the run: the child is killed, its block removed, and the run ends with the
+// signal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_child = 0;
+
+void stop(int signal) {
+  g_stop = signal;
+  if (g_child > 0) kill(static_cast<pid_t>(g_child), SIGKILL);
+}
 
 constexpr int64_t kFrames[] = {1000, 3000, 10000, 30000, 60000, 100000, 200000, 400000, 700000, 1000000};
 
@@ -121,19 +139,35 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
   Progress& progress = *new (shared) Progress();
   std::cout.flush();
   std::cerr.flush();
+  // No stop signal between the fork and knowing the child.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int s : kStopSignals) sigaddset(&stops, s);
+  sigprocmask(SIG_BLOCK, &stops, &before);
+  const pid_t parent = getpid();
   pid_t child = fork();
   if (child == 0) {
+    for (int s : kStopSignals) signal(s, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Killed with the parent rather than left running, recreating the block, with no one to remove it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     close(fds[0]);
-    // A shared state block of the module's own, apart from any panel running on this machine.
-    std::string block = "zt84-validate-" + std::to_string(getpid());
-    setenv("ZT84_BLOCK_NAME", block.c_str(), 1);
     validate_module(path, options, progress, fds[1]);
     close(fds[1]);
     std::cout.flush();
     std::cerr.flush();
     _exit(0);
   }
+  if (child > 0) g_child = child;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    munmap(shared, sizeof(Progress));
+    report.results.fail(kSurvives, Finding{"could not start a process to validate it"});
+    return report;
+  }
   std::string data;
   bool hung = false;
   uint64_t beat = progress.beat;
@@ -162,6 +196,10 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  g_child = 0;
+  // Removed whatever became of the child: a crash, a kill or a mapping the module left open keeps
+  // the block's last user from removing it.
+  zt::platform::remove_unused_block();
   std::istringstream lines(data);
   std::string line;
   while (std::getline(lines, line)) {
@@ -225,6 +263,14 @@ json report_json(const ModuleReport& m, const Options& o) {
           {"seconds", m.seconds}, {"checks", checks},   {"reproduce", reproducer(m, o)}};
 }
 
+// Ends the run with the signal that stopped it, as the default action would have.
+void end_stopped() {
+  if (g_stop == 0) return;
+  signal(g_stop, SIG_DFL);
+  raise(g_stop);
+  _exit(128 + g_stop);
+}
+
 }  // namespace
 
 int64_t frames_at_level(int level) { return kFrames[std::clamp(level, 1, 10) - 1]; }
@@ -232,10 +278,19 @@ int64_t frames_at_level(int level) { return kFrames[std::clamp(level, 1, 10) - 1
 int rounds_at_level(int level) { return std::clamp(level, 1, 10); }
 
 int run(const std::vector<std::string>& modules, const Options& options, std::ostream& out) {
+  // A shared state block of the run's own, apart from any panel running on this machine.
+  std::string block = options.block_name.empty() ? "zt84-validate-" + std::to_string(getpid()) : options.block_name;
+  setenv("ZT84_BLOCK_NAME", block.c_str(), 1);
+  struct sigaction action {};
+  action.sa_handler = &stop;
+  sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
   bool ok = true;
   json all = json::array();
   for (const std::string& path : modules) {
+    end_stopped();
     ModuleReport m = validate_isolated(path, options);
+    end_stopped();
     order(m);
     print(m, options, out);
     out.flush();

@@ -17,6 +17,9 @@ struct Options {
   std::string json_path;    // write the report as JSON here when not empty
   std::string program = "panelhost";  // as the reproducing command line names it
   int hang_seconds = 60;    // a module that makes no progress for this long is stopped
+  // The shared state block the children's hosts use, removed after each child (default:
+  // zt84-validate-<pid>).
+  std::string block_name;
 };
 
 // The fuzzed frames per module at a level (level 10: a million).

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the modules take from the operating system: the named shared memory of the shared state
-// block, run-time library loading and the wall clock.
+// block, run-time library loading, the wall clock and a guarded copy from memory that another
+// party names by address.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zt::platform {
@@ -35,6 +37,13 @@ void* library_symbol(void* library, const char* name);
 void free_library(void* library);
 // Why the last load_library failed, as the system says it (never null).
 const char* library_error();
+
+// Copies `size` bytes at `address` of this process into `to`, trusting nothing about the address:
+// true when every byte could be read; false, with `to` in no particular state, when the address is
+// null or any of the bytes is unmapped or unreadable (the system reports it instead of faulting).
+// Allocates nothing. For records reached through addresses that the shared state block holds,
+// whose bytes any party may have written.
+bool copy_memory(void* to, uintptr_t address, std::size_t size);
 
 // Wall-clock seconds since the epoch. The panel host may set the clock that modules read: its
 // program exports a function of this name returning the seconds.
