@@ -467,6 +467,7 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
   o.windows = {"MAIN_PANEL"};
   o.feed.feed = "flightgear:0";
   o.feed.reply = "127.0.0.1:" + std::to_string(simulator.port());
+  o.feed.answer_hold = 600;  // until the simulator carries the answer back, however slow this machine
   panelhost::fly::Session s(o, nullptr);
   ASSERT_TRUE(s.feed);
 
@@ -476,13 +477,18 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
   v["/instrumentation/altimeter/setting-inhg"] = "29.920000";
   v["/instrumentation/nav[0]/radials/selected-deg"] = "90.000000";
   v["/controls/flight/flaps"] = "0.000000";
-  send_to(s.feed->port(), datagram(v));
-  auto until = std::chrono::steady_clock::now() + kEventDeadline;
-  while (s.feed->datagrams() == 0 && std::chrono::steady_clock::now() < until) {
-    s.tick();
-    std::this_thread::sleep_for(5ms);
-  }
-  ASSERT_EQ(s.feed->datagrams(), 1u);
+  // Sends a datagram and runs frames until the panel has it.
+  auto feed = [&](const Values& values) {
+    std::size_t had = s.feed->datagrams();
+    send_to(s.feed->port(), datagram(values));
+    auto until = std::chrono::steady_clock::now() + kEventDeadline;
+    while (s.feed->datagrams() == had && std::chrono::steady_clock::now() < until) {
+      s.tick();
+      std::this_thread::sleep_for(5ms);
+    }
+    return s.feed->datagrams() == had + 1;
+  };
+  ASSERT_TRUE(feed(v));
   s.tick();
 
   // The altitude selector's knob (its lower area raises the selected altitude by 100 ft).
@@ -516,6 +522,26 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
     EXPECT_DOUBLE_EQ(s.host.variable(855), t.bug);
   }
   EXPECT_EQ(s.feed->replies_sent(), 4u);
+
+  // The simulator's datagrams from before it took the answers do not turn the knobs back; its
+  // other values come through meanwhile; once a datagram carries an answer, the simulator's
+  // values lead again.
+  Values before = v;
+  before["/controls/engines/engine[0]/throttle"] = "0.700000";
+  ASSERT_TRUE(feed(before));
+  EXPECT_DOUBLE_EQ(s.host.variable(109), 5100.0);
+  EXPECT_DOUBLE_EQ(s.host.variable(855), 353.0);
+  EXPECT_DOUBLE_EQ(s.host.variable(128), 0.7 * 16383);
+  Values echo = before;
+  echo["/autopilot/settings/target-altitude-ft"] = "5100.000000";
+  echo["/autopilot/settings/heading-bug-deg"] = "353.000000";
+  ASSERT_TRUE(feed(echo));
+  Values moved = echo;
+  moved["/autopilot/settings/target-altitude-ft"] = "7000.000000";
+  moved["/autopilot/settings/heading-bug-deg"] = "10.000000";
+  ASSERT_TRUE(feed(moved));
+  EXPECT_DOUBLE_EQ(s.host.variable(109), 7000.0);
+  EXPECT_DOUBLE_EQ(s.host.variable(855), 10.0);
 }
 
 }  // namespace

@@ -244,6 +244,11 @@ void ReplyEncoder::follow(const FeedState& feed) {
     if (auto r = feed.raw(kInputPaths[i])) v_[i] = *r;
 }
 
+void ReplyEncoder::follow(const FeedState& feed, std::size_t slot) {
+  if (slot >= v_.size()) return;
+  if (auto r = feed.raw(kInputPaths[slot])) v_[slot] = *r;
+}
+
 std::optional<std::string> ReplyEncoder::key_event(uint32_t id, int32_t value) {
   auto notch = [&](int step) {
     int n = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace panelhost::fly {
@@ -15,11 +16,6 @@ using Clock = std::chrono::steady_clock;
 
 // Every failure key that the gauges' failure lists name.
 constexpr int32_t kStaleFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
-
-// After an answer, the settings it carries keep the stand-in's answer this long, while the
-// simulator takes the answer and its next datagrams catch up (else the knob's new value would
-// flick back to the old for a frame or two).
-constexpr auto kAnswerHold = std::chrono::seconds(1);
 
 // Dropped lines are reported at most this often.
 constexpr auto kDropReportPeriod = std::chrono::seconds(1);
@@ -76,7 +72,9 @@ FeedLink::FeedLink(Host& host, sim::Simulator& sim, const FeedOptions& o)
       address_(o.bind),
       receiver_(open_receiver(o)),
       clock_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.stale_after))),
-      started_(Clock::now()) {
+      started_(Clock::now()),
+      held_(zt84feed::ReplyEncoder::paths().size()),
+      answer_hold_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.answer_hold))) {
   if (!(o.stale_after > 0)) throw FeedError("--feed-stale: the time must be above 0 seconds");
   if (!o.reply.empty()) reply_to_ = parse_host_port(o.reply);
 
@@ -99,9 +97,9 @@ FeedLink::FeedLink(Host& host, sim::Simulator& sim, const FeedOptions& o)
     }
     if (assign == nullptr)
       throw std::logic_error(std::string("feed: the stand-in cannot take ") + props[i].path + " (no assign in its tables)");
-    bool is_answered = std::any_of(answered.begin(), answered.end(),
-                                   [&](const char* p) { return std::string_view(p) == props[i].path; });
-    routes_.push_back({i, t.token, t.field, assign, is_answered});
+    auto slot = std::find_if(answered.begin(), answered.end(),
+                             [&](const char* p) { return std::string_view(p) == props[i].path; });
+    routes_.push_back({i, t.token, t.field, assign, slot == answered.end() ? -1 : static_cast<int>(slot - answered.begin())});
   }
 
   sim::SimState& s = sim_.state();
@@ -122,12 +120,11 @@ FeedLink::~FeedLink() { sim_.set_answer_listener({}); }
 
 void FeedLink::apply() {
   sim::SimState& s = sim_.state();
-  bool hold = Clock::now() < hold_answered_until_;
   // Twice: an inverse that reads another value (indicated altitude reads the barometric setting,
   // radio altitude the altitude) sees that value's new state on the second pass.
   for (int pass = 0; pass < 2; ++pass)
     for (const Route& r : routes_) {
-      if (hold && r.answered) continue;
+      if (r.slot >= 0 && held_[static_cast<std::size_t>(r.slot)]) continue;  // the panel's answer stands
       std::optional<double> v = r.token != 0 ? feed_.token(r.token) : feed_.field(r.field);
       if (v) r.assign(s, *v);
     }
@@ -137,9 +134,17 @@ void FeedLink::tick(double dt) {
   std::size_t got = receiver_.poll(feed_, clock_);
   datagrams_ += got;
   auto now = Clock::now();
-  // While an answer is held, the next answers build on it (a held knob steps on), not on the
-  // simulator's value from before it.
-  if (now >= hold_answered_until_) encoder_.follow(feed_);
+  // A setting that the panel sent keeps the panel's value until the simulator's datagrams carry
+  // it back (its datagrams from before it took the answer would turn the knob back for a frame
+  // or two), and the next answers build on it: a held knob steps on.
+  auto paths = zt84feed::ReplyEncoder::paths();
+  for (std::size_t slot = 0; slot < held_.size(); ++slot) {
+    if (held_[slot]) {
+      std::optional<double> echo = feed_.raw(paths[slot]);
+      if ((echo && std::abs(*echo - encoder_.value(slot)) < 5e-4) || now >= *held_[slot]) held_[slot].reset();
+    }
+    if (!held_[slot]) encoder_.follow(feed_, slot);
+  }
   bool was_stale = clock_.stale();
   auto change = clock_.tick(now);
   stale_changed_ = clock_.stale() != was_stale;
@@ -161,9 +166,12 @@ void FeedLink::tick(double dt) {
 }
 
 void FeedLink::answer(uint32_t event, int32_t value) {
+  std::vector<double> before;
+  for (std::size_t slot = 0; slot < held_.size(); ++slot) before.push_back(encoder_.value(slot));
   std::optional<std::string> datagram = encoder_.key_event(event, value);
   if (!datagram) return;  // not a setting of the simulator's: the stand-in's answer is all
-  hold_answered_until_ = Clock::now() + kAnswerHold;
+  for (std::size_t slot = 0; slot < held_.size(); ++slot)
+    if (encoder_.value(slot) != before[slot]) held_[slot] = Clock::now() + answer_hold_;
   if (!reply_to_) return;
   try {
     zt84feed::send_datagram(reply_to_->first, reply_to_->second, *datagram);

@@ -105,6 +105,8 @@ class ReplyEncoder {
  public:
   static std::span<const char* const> paths();  // the input protocol's chunks, in order
   void follow(const FeedState& feed);            // take the simulator's current settings
+  void follow(const FeedState& feed, std::size_t slot);  // one of them (paths()[slot])
+  double value(std::size_t slot) const { return v_.at(slot); }
   // Applies a key event; returns the datagram to send, or nothing for an event that does not
   // change a simulator setting.
   std::optional<std::string> key_event(uint32_t id, int32_t value);

@@ -26,6 +26,9 @@ struct FeedOptions {
   std::string bind = "127.0.0.1";    // the address listened on; 0.0.0.0 for every interface
   std::string reply;                 // "HOST:PORT" for the answers; empty: none sent
   double stale_after = 1.0;          // seconds without a datagram before the feed is stale
+  // How long a setting that the panel sent keeps the panel's value while the simulator's
+  // datagrams do not carry it back yet (they usually do within a few of its frames).
+  double answer_hold = 3.0;
 };
 
 // Bad feed options (an unreadable --feed, --feed-bind or --feed-reply, a port taken).
@@ -75,7 +78,7 @@ class FeedLink {
     int32_t token;
     const char* field;
     void (*assign)(sim::SimState&, double);
-    bool answered;  // a setting that the answers carry back (held while the simulator takes it)
+    int slot;  // the setting's place in the answers (-1: not answered)
   };
   void apply();
   void answer(uint32_t event, int32_t value);
@@ -89,7 +92,10 @@ class FeedLink {
   zt84feed::ReplyEncoder encoder_;
   std::optional<std::pair<std::string, uint16_t>> reply_to_;
   std::vector<Route> routes_;
-  std::chrono::steady_clock::time_point started_, hold_answered_until_;
+  std::chrono::steady_clock::time_point started_;
+  // Per setting of the answers: held until the simulator carries the answer back, or until then.
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> held_;
+  std::chrono::steady_clock::duration answer_hold_;
   std::size_t datagrams_ = 0, replies_ = 0, reply_errors_ = 0, reported_dropped_ = 0;
   std::chrono::steady_clock::time_point last_drop_report_;
   bool stale_changed_ = false;
