@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks every Windows module the win32 build made: a PE32 DLL for i386 that exports Linkage and
 # ImportTable (the version-800 push-button also as _Linkage and _ImportTable), imports nothing but
-# Windows system DLLs (a simulator user has no mingw runtime) and carries every bitmap that its
-# elements draw with (as the native build of the same module lists them). Then the host core built
-# for Windows, panelhost.exe, and the stand-in second-ADF receiver beside it, adf2mod.dll: 32-bit,
-# importing only system DLLs, with their exports.
+# Windows system DLLs (a simulator user has no mingw runtime), does not read ZT84_BLOCK_NAME and
+# carries every bitmap that its elements draw with (as the native build of the same module lists
+# them). Then the host core built for Windows, panelhost.exe, and the stand-in second-ADF receiver
+# beside it, adf2mod.dll: 32-bit, importing only system DLLs, with their exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +32,8 @@ for dll in "${modules[@]}"; do
   for export in Linkage ImportTable ${more_exports[$name]:-}; do
     grep -qx "export $export" <<<"$report" || problems+=("does not export $export")
   done
+  # The Windows modules open the block by its one name; the environment override is the Linux host's.
+  if grep -qa ZT84_BLOCK_NAME "$dll"; then problems+=("reads ZT84_BLOCK_NAME (the block is Zt84V600 on Windows)"); fi
   while read -r import; do
     [[ -z "$import" ]] && continue
     tr '[:upper:]' '[:lower:]' <<<"$import" | grep -Eq "$system_dlls" || problems+=("imports $import")

@@ -193,14 +193,16 @@ run_linux() {
 }
 
 # run_windows SCRIPT OUT: the Windows host core on the Windows modules under Wine. Without the
-# second-ADF library it runs from a folder that lacks adf2mod.dll.
+# second-ADF library it runs from a folder that lacks adf2mod.dll. The Windows modules always open
+# the block "Zt84V600"; the runs follow one another in a Wine prefix of this build's own, and the
+# block goes with the run that made it.
 run_windows() {
   local exe=$win/host/panelhost.exe
   if [[ $1 == *.no-adf2.probe ]]; then
     cp "$exe" "$work/no-adf2/panelhost.exe"
     exe=$work/no-adf2/panelhost.exe
   fi
-  sed "s|@GAUGES@|$win/gauges|" "$1" | ZT84_BLOCK_NAME="zt84diff-$$-$2" wine "$exe" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  sed "s|@GAUGES@|$win/gauges|" "$1" | wine "$exe" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
   echo $? >"$work/out/$2.status"
 }
 

@@ -626,19 +626,38 @@ TEST_F(AttitudeDisplayTest, ReadoutsRewriteOnlyWhenTheWholeNumberChanges) {
   EXPECT_EQ(els[kCourseReadout]["text"], "CRS 090");
   EXPECT_EQ(els[kHeadingReadout]["text"], "270 HDG");
 
-  // A reinstall gives the readouts empty buffers but the module keeps what it last wrote, so the
-  // same whole numbers write nothing, while a new one does.
-  host->kill(*gauge);
-  host->install(*gauge);
+  // The same whole numbers write nothing (a mark left in the buffers stays); a new one does.
+  for (int readout : {kCourseReadout, kHeadingReadout}) std::strcpy(record<zt::StringElement>(readout).text, "mark");
   host->set_variable(45, 90.7);
   host->set_variable(855, 270.2);
   els = run();
-  EXPECT_EQ(els[kCourseReadout]["text"], "");
-  EXPECT_EQ(els[kHeadingReadout]["text"], "");
+  EXPECT_EQ(els[kCourseReadout]["text"], "mark");
+  EXPECT_EQ(els[kHeadingReadout]["text"], "mark");
   host->set_variable(45, 91);
   els = run();
   EXPECT_EQ(els[kCourseReadout]["text"], "CRS 091");
-  EXPECT_EQ(els[kHeadingReadout]["text"], "");
+  EXPECT_EQ(els[kHeadingReadout]["text"], "mark");
+}
+
+// A reinstall gives the readouts empty buffers and the module forgets what it last wrote, so the
+// first frame after it writes every readout again, although no input changed.
+TEST_F(AttitudeDisplayTest, AReinstalledGaugeWritesEveryReadoutAtOnce) {
+  set_decision_height(200, "200");
+  host->set_variable(614, metres(1000));
+  host->set_variable(45, 90);
+  host->set_variable(855, 270);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE("install " + std::to_string(cycle));
+    for (int frame = 0; frame < 2; ++frame) {
+      json els = run();
+      EXPECT_EQ(els[kCourseReadout]["text"], "CRS 090");
+      EXPECT_EQ(els[kHeadingReadout]["text"], "270 HDG");
+      EXPECT_EQ(els[kRadioAltitude]["text"], "1000");
+      EXPECT_EQ(els[kDecisionHeight]["text"], "200");
+    }
+    host->kill(*gauge);
+    host->install(*gauge);
+  }
 }
 
 TEST_F(AttitudeDisplayTest, StateOutlivesAReinstall) {

@@ -1,5 +1,6 @@
 // The stand-by VOR indicator, driven through the host.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "gauge_test.h"
+#include "panelhost/render.h"
 #include "zt84/records.h"
 
 namespace {
@@ -184,6 +186,53 @@ TEST_F(BackupNavTest, CardsTurnWithTheSelectedCourse) {
       EXPECT_EQ(e[n]["angle"], course);
       EXPECT_EQ(e[n]["x"], 0.0);
       EXPECT_EQ(e[n]["y"], 0.0);
+    }
+  }
+}
+
+// The card turns about the face's centre pixel (127, 127). Its ring is the same after a quarter
+// turn: the inner edge is a circle and the graduations stand every 5 degrees, so turned by a
+// quarter, a half or three quarters of a turn they cover the same pixels as before (within the
+// smoothing of their edges, which differs by a few levels between directions). A card off centre
+// by a pixel moves them as it turns.
+TEST_F(BackupNavTest, CardTurnsAboutTheCentreOfTheFace) {
+  using panelhost::Rgba;
+  auto picture_at = [&](double course) {
+    host->set_variable(45, course);
+    run();
+    return panelhost::picture(*gauge);
+  };
+  for (double lighting : {0.0, 1.0}) {
+    host->set_variable(10, lighting);
+    // The card's inner edge (radius 92; the figures begin just outside it) and its graduations (108
+    // to the window's edge, 122), where its mask (the face) shows it: the face's markings over it
+    // do not turn.
+    const panelhost::Image& mask = gauge->bitmaps.at(lighting == 0 ? 0x1103 : 0x1403);
+    auto on_ring = [&](int dx, int dy) {
+      double r = std::hypot(dx, dy);
+      return ((r >= 86 && r <= 92) || (r >= 107 && r <= 122)) &&
+             (mask.at(127 + dx, 127 + dy) & 0xFFFFFFu) == 0x010101u;
+    };
+    for (double course : {0.0, 37.0}) {
+      const panelhost::Canvas base = picture_at(course);
+      for (int quarters : {1, 2, 3}) {
+        const panelhost::Canvas turned = picture_at(course + 90 * quarters);
+        int differing = 0, compared = 0, worst = 0;
+        for (int dy = -122; dy <= 122; ++dy) {
+          for (int dx = -122; dx <= 122; ++dx) {
+            if (!on_ring(dx, dy)) continue;
+            Rgba a = panelhost::rgba_at(turned, 127 + dx, 127 + dy), b = panelhost::rgba_at(base, 127 + dx, 127 + dy);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            ++compared;
+            worst = std::max(worst, d);
+            if (d > 24) ++differing;
+          }
+        }
+        SCOPED_TRACE("lighting " + std::to_string(lighting) + ", course " + std::to_string(course) + " and " +
+                     std::to_string(course + 90 * quarters));
+        EXPECT_GT(compared, 12000);
+        EXPECT_EQ(differing, 0) << "worst " << worst;
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "gauge_test.h"
 
@@ -76,26 +77,56 @@ TEST_F(ClimbrateTest, AbsurdSpeedsHoldTheEndsOrZero) {
   for (const auto& c : cases) EXPECT_EQ(at_speed(c.raw)["value"].get<double>(), c.fpm) << c.raw;
 }
 
-TEST_F(ClimbrateTest, LightingSwapsNeedlesAndDial) {
-  host->set_variable(65, 1000 * kUnitsPerFpm);
+// The gauge is lit exactly when the whole-number lighting value is non-zero: the lit needle and
+// the lit dial show together, and the day needle shows alone otherwise.
+class ClimbrateLightingTest : public ClimbrateTest {
+ protected:
+  void expect_lit(bool lit, const std::string& where) {
+    nlohmann::json el = gauge_dump(*gauge)["elements"];
+    EXPECT_EQ(el[kDayNeedle]["drawn"], !lit) << where;
+    EXPECT_EQ(el[kLitNeedle]["drawn"], lit) << where;
+    EXPECT_EQ(el[kDial]["image"], lit ? 1 : 0) << where;
+    // The needle that is drawn reads the speed; its hidden twin rests at 0.
+    int shown = lit ? kLitNeedle : kDayNeedle, rest = lit ? kDayNeedle : kLitNeedle;
+    EXPECT_NEAR(el[shown]["value"].get<double>(), 1000, 1e-9) << where;
+    EXPECT_EQ(el[rest]["value"].get<double>(), 0) << where;
+  }
+  void SetUp() override {
+    ClimbrateTest::SetUp();
+    host->set_variable(65, 1000 * kUnitsPerFpm);
+  }
+};
+
+TEST_F(ClimbrateLightingTest, LitExactlyWhileTheWholeNumberIsNonZero) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
   struct Step {
     double lighting;
-    bool day_drawn, lit_drawn;
-    int dial_image;
+    bool lit;
   };
-  for (const Step& s : {Step{0, true, false, 0}, Step{1, false, true, 1}, Step{1, false, true, 1},
-                        Step{0, true, false, 0}, Step{2, false, true, 1}, Step{1, true, false, 1}}) {
+  const Step steps[] = {{0.5, false}, {1, true},    {1, true},   {0, false},    {2, true},
+                        {1, true},    {0.5, false}, {-1, true},  {-0.9, false}, {nan, false},
+                        {inf, true},  {3.7, true},  {0, false},  {0, false}};
+  for (const Step& s : steps) {
     host->set_variable(10, s.lighting);
     host->frame();
-    nlohmann::json g = gauge_dump(*gauge);
-    auto& el = g["elements"];
-    EXPECT_EQ(el[kDayNeedle]["drawn"], s.day_drawn) << "lighting " << s.lighting;
-    EXPECT_EQ(el[kLitNeedle]["drawn"], s.lit_drawn) << "lighting " << s.lighting;
-    EXPECT_EQ(el[kDial]["image"], s.dial_image) << "lighting " << s.lighting;
-    // The needle that is drawn reads the speed; its hidden twin rests at 0.
-    int shown = s.day_drawn ? kDayNeedle : kLitNeedle, rest = s.day_drawn ? kLitNeedle : kDayNeedle;
-    EXPECT_NEAR(el[shown]["value"].get<double>(), 1000, 1e-9);
-    EXPECT_EQ(el[rest]["value"].get<double>(), 0);
+    expect_lit(s.lit, "lighting " + std::to_string(s.lighting));
+  }
+}
+
+TEST_F(ClimbrateLightingTest, AReinstalledGaugeShowsTheRightBranchAtOnce) {
+  struct Case {
+    double before_kill, after_install;
+    bool lit;
+  };
+  for (const Case& c : {Case{2, 1, true}, Case{1, 1, true}, Case{1, 0.5, false}, Case{0, 1, true},
+                        Case{0, 0, false}}) {
+    host->set_variable(10, c.before_kill);
+    host->frame();
+    host->kill(*gauge);
+    host->set_variable(10, c.after_install);
+    host->install(*gauge);
+    host->frame();
+    expect_lit(c.lit, "lighting " + std::to_string(c.before_kill) + " then " + std::to_string(c.after_install));
   }
 }
 

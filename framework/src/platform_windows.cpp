@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <ctime>
 
 #include "zt84/block.h"
@@ -11,10 +10,8 @@
 
 namespace zt::platform {
 
-const char* block_name() {
-  const char* name = std::getenv("ZT84_BLOCK_NAME");
-  return name != nullptr ? name : kBlockName;
-}
+// The modules share the block with the aircraft subsystems engine, which knows it by this name only.
+const char* block_name() { return kBlockName; }
 
 void* open_block(SharedMapping& mapping) {
   if (mapping.view != nullptr) return mapping.view;

@@ -76,9 +76,13 @@ int fast_slow_flag = 0;
 int runway_flag = 0;
 int radio_altitude_state = kRaBlank;
 int decision_height_state = kDhBlank;
-int32_t last_selected_heading = 361;
-int32_t last_course = 361;
-int32_t last_decision_height = -10000;
+// The whole numbers the readouts last wrote; they start, and start again at each install, at
+// numbers no input takes, so that the first frame writes every readout.
+constexpr int32_t kNoHeading = 361;
+constexpr int32_t kNoDecisionHeight = -10000;
+int32_t last_selected_heading = kNoHeading;
+int32_t last_course = kNoHeading;
+int32_t last_decision_height = kNoDecisionHeight;
 
 // ---- callbacks ----------------------------------------------------------------------------------
 
@@ -369,7 +373,7 @@ double ZT84_CALL decision_height_text(double value) {
   if (radio_altitude_state == kRaBlank) {
     clear_text(dh_readout);
     decision_height_state = kDhBlank;
-    last_decision_height = -10000;
+    last_decision_height = kNoDecisionHeight;
     return 0;
   }
   Block b = block();
@@ -482,10 +486,16 @@ double ZT84_CALL heading_text(double value) {
   return value;
 }
 
+void forget_readouts() {
+  last_selected_heading = kNoHeading;
+  last_course = kNoHeading;
+  last_decision_height = kNoDecisionHeight;
+}
+
 }  // namespace
 
 zt::Module zt::module = {
     .header = zt::gauge_header("Electronic Attitude and Direction Indicator", 300, element_list),
     .mouse_areas = mouse_areas,
-    .hooks = {.before_update = &before_update},
+    .hooks = {.after_install = &forget_readouts, .before_update = &before_update},
 };

@@ -13,8 +13,7 @@ constexpr int32_t kTokenVerticalSpeed = 65;  // 1/256 m/s
 // metres per second to feet per minute, over 256
 constexpr double kFeetPerMinutePerUnit = 60.0 / (0.3048 * 256.0);
 
-int32_t last_lighting = 0;
-int lit = 0;
+LightingState lighting;
 
 constexpr std::size_t kRows = sizeof climbrate::kDialPoints / sizeof climbrate::kDialPoints[0];
 
@@ -38,8 +37,8 @@ double feet_per_minute(const ModuleVariable* v) {
 }
 
 double ZT84_CALL lighting_switch(ModuleVariable* v);
-double ZT84_CALL day_needle_value(ModuleVariable* v) { return lit == 1 ? 0.0 : feet_per_minute(v); }
-double ZT84_CALL lit_needle_value(ModuleVariable* v) { return lit == 0 ? 0.0 : feet_per_minute(v); }
+double ZT84_CALL day_needle_value(ModuleVariable* v) { return lighting.lit() ? 0.0 : feet_per_minute(v); }
+double ZT84_CALL lit_needle_value(ModuleVariable* v) { return lighting.lit() ? feet_per_minute(v) : 0.0; }
 
 NeedleElement lit_needle = needle_element(
     element_header(kNeedle, 0x1250, {72, 72}, {6, 6}, nullptr, needle_failures, 0x40000087),
@@ -64,25 +63,19 @@ MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB76), end_of_parent(), end
 // Swaps the day and lit needles when the panel lighting changes; the value picks the dial image
 // (0: an all-black image that lets the day dial show, 1: the lit dial).
 double ZT84_CALL lighting_switch(ModuleVariable* v) {
-  int32_t now = trunc_i32(v->value);
-  if (now != last_lighting) {
-    if (last_lighting == 0) {
-      show(day_needle.header, false);
-      show(lit_needle.header, true);
-      lit = 1;
-    } else {
-      show(day_needle.header, true);
-      show(lit_needle.header, false);
-      lit = 0;
-    }
-    last_lighting = now;
+  if (lighting.update(v->value)) {
+    show(day_needle.header, !lighting.lit());
+    show(lit_needle.header, lighting.lit());
   }
-  return v->value;
+  return lighting.lit() ? 1 : 0;
 }
+
+void forget_lighting() { lighting.reset(); }
 
 }  // namespace
 
 zt::Module zt::module = {
     .header = zt::gauge_header("Vertical Speed Indicator", 100, element_list),
     .mouse_areas = mouse_areas,
+    .hooks = {.after_install = &forget_lighting},
 };

@@ -16,7 +16,9 @@ struct SharedMapping {
   void* view = nullptr;
 };
 
-// The block's name: ZT84_BLOCK_NAME from the environment, or "Zt84V600".
+// The block's name: "Zt84V600" on Windows, where the modules share it with the aircraft subsystems
+// engine. On other systems ZT84_BLOCK_NAME from the environment may name another one, so that a
+// panel host and its tests each keep a block of their own.
 const char* block_name();
 
 // Opens the block (creating it zero-filled when nobody has it open) and maps it; returns the view,
