@@ -17,8 +17,12 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
 enum Element { kDial = 1, kDayIndex, kLitIndex, kDayMaximum, kLitMaximum, kDayAirspeed, kLitAirspeed };
-constexpr int kDayNeedles[] = {kDayIndex, kDayMaximum, kDayAirspeed};
-constexpr int kLitNeedles[] = {kLitIndex, kLitMaximum, kLitAirspeed};
+// Image 0 of the lighting icon is the lit dial; image 1 the black pixel that lets the day dial show.
+const zt84test::LightingBranches kBranches = {.day = {kDayIndex, kDayMaximum, kDayAirspeed},
+                                              .lit = {kLitIndex, kLitMaximum, kLitAirspeed},
+                                              .icon = kDial,
+                                              .icon_day = 1,
+                                              .icon_lit = 0};
 
 constexpr uint32_t kSetIndex = 66037;
 constexpr double kPerKnot = 128;  // token 63 is in 1/128 knot
@@ -58,33 +62,18 @@ TEST_F(AirspeedTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 57);
   EXPECT_EQ(g["size"], json({204, 204}));
-  std::vector<std::pair<std::string, uint32_t>> kinds;
-  for (auto& e : g["elements"]) kinds.emplace_back(e["kind"], e["image_flags"]);
-  const std::vector<std::pair<std::string, uint32_t>> expected = {
-      {"static", 0x1},         {"icon", 0x7},           {"needle", 0x83}, {"needle", 0x40000087},
-      {"needle", 0x83},        {"needle", 0x40000087},  {"needle", 0x83}, {"needle", 0x40000087}};
-  EXPECT_EQ(kinds, expected);
   // Every needle turns about 101, 102.
-  for (int i = kDayIndex; i <= kLitAirspeed; ++i) EXPECT_EQ(g["elements"][i]["position"], json({101, 102})) << i;
+  const zt84test::ElementRow rows[] = {
+      {"static", 0x1000, 0, 0, 0x1, 0},        {"icon", 0x1010, 0, 0, 0x7, 1},
+      {"needle", 0x1300, 101, 102, 0x83, 2},   {"needle", 0x1300, 101, 102, 0x40000087, 3},
+      {"needle", 0x1200, 101, 102, 0x83, 4},   {"needle", 0x1200, 101, 102, 0x40000087, 5},
+      {"needle", 0x1100, 101, 102, 0x83, 6},   {"needle", 0x1100, 101, 102, 0x40000087, 7}};
+  zt84test::expect_elements(g["elements"], rows);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["type"], "parent");
-  EXPECT_EQ(areas[0]["help_id"], 0xAB02);
-  struct Child {
-    int box[4];
-    int cursor;
-  };
-  const Child children[] = {{{1, 164, 20, 28}, 2}, {{21, 164, 20, 28}, 1}};
-  for (int i = 0; i < 2; ++i) {
-    const json& a = areas[i + 1];
-    EXPECT_EQ(a["type"], "child");
-    EXPECT_EQ(a["box"], json(children[i].box));
-    EXPECT_EQ(a["cursor"], children[i].cursor);
-    EXPECT_EQ(a["mouse_flags"], 0x20200000);
-    EXPECT_EQ(a["event_id"], 0);
-    EXPECT_EQ(a["callback"], true);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 204, 204, -1, 0xAB02},
+                                      {"child", 1, 164, 20, 28, 2, 0, 0x20200000, 0, true},
+                                      {"child", 21, 164, 20, 28, 1, 0, 0x20200000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(AirspeedTest, AirspeedNeedleFollowsTheCalibratedDial) {
@@ -254,37 +243,12 @@ TEST_F(AirspeedTest, IndexKnobStepsTenKnotsWithinTheDial) {
 }
 
 TEST_F(AirspeedTest, LightingSwapsTheNeedlesAndTheDial) {
-  struct Step {
-    double lighting;
-    bool lit;
-  };
-  for (const Step& s : {Step{0, false}, Step{1, true}, Step{0.5, false}, Step{2, true}, Step{1, true},
-                        Step{-1, true}, Step{-0.9, false}, Step{kNaN, false}, Step{kInf, true}, Step{0, false}}) {
-    host->set_variable(10, s.lighting);
-    host->frame();
-    json e = elements();
-    for (int n : kDayNeedles) EXPECT_EQ(e[n]["drawn"], !s.lit) << "lighting " << s.lighting;
-    for (int n : kLitNeedles) EXPECT_EQ(e[n]["drawn"], s.lit) << "lighting " << s.lighting;
-    // Image 0 is the lit dial; image 1 the black pixel that lets the day dial show.
-    EXPECT_EQ(e[kDial]["image"], s.lit ? 0 : 1) << "lighting " << s.lighting;
-  }
+  const zt84test::LightingStep steps[] = {{0, false}, {1, true},   {0.5, false}, {2, true},    {1, true},
+                                          {-1, true}, {-0.9, false}, {kNaN, false}, {kInf, true}, {0, false}};
+  expect_lighting_walk(*gauge, kBranches, steps);
 }
 
-TEST_F(AirspeedTest, AReinstalledGaugeShowsTheLightingAtOnce) {
-  host->set_variable(10, 1);
-  host->frame();
-  host->kill(*gauge);
-  host->install(*gauge);
-  host->frame();
-  json e = elements();
-  for (int n : kLitNeedles) EXPECT_EQ(e[n]["drawn"], true);
-  for (int n : kDayNeedles) EXPECT_EQ(e[n]["drawn"], false);
-  host->set_variable(10, 0);
-  host->frame();
-  e = elements();
-  for (int n : kDayNeedles) EXPECT_EQ(e[n]["drawn"], true);
-  EXPECT_EQ(e[kDial]["image"], 1);
-}
+TEST_F(AirspeedTest, AReinstalledGaugeShowsTheLightingAtOnce) { expect_lighting_after_reinstall(*gauge, kBranches); }
 
 TEST_F(AirspeedTest, FailuresFreezeTheSpeedNeedlesAndZeroTheLightingIcon) {
   power(true);

@@ -62,53 +62,25 @@ TEST_F(AltselectorTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 120);
   EXPECT_EQ(g["size"], nlohmann::json({294, 141}));
-  const struct {
-    const char* kind;
-    uint32_t bitmap;
-    int x, y;
-    uint32_t flags;
-    int depth;
-  } elements[] = {
+  const zt84test::ElementRow elements[] = {
       {"static", 4096, 0, 0, 0x1, 0},  {"icon", 5350, 71, 33, 0x3, 1},  {"icon", 5000, 71, 33, 0x6, 2},
       {"icon", 5250, 206, 46, 0x3, 3}, {"icon", 8192, 83, 55, 0x6, 3},  {"icon", 8192, 102, 55, 0x6, 3},
       {"icon", 8192, 130, 55, 0x6, 3}, {"icon", 8192, 149, 55, 0x6, 3}, {"icon", 8192, 168, 55, 0x6, 3},
       {"icon", 5010, 70, 55, 0x7, 3},  {"icon", 5100, 149, 87, 0x6, 3}, {"icon", 5400, 100, 87, 0x6, 3},
       {"icon", 5150, 115, 38, 0x6, 3}, {"icon", 5300, 26, 81, 0x7, 3},
   };
-  ASSERT_EQ(g["elements"].size(), std::size(elements));
-  for (std::size_t i = 0; i < std::size(elements); ++i) {
-    const nlohmann::json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], elements[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], elements[i].bitmap) << i;
-    EXPECT_EQ(e["position"], nlohmann::json({elements[i].x, elements[i].y})) << i;
-    EXPECT_EQ(e["image_flags"], elements[i].flags) << i;
-    EXPECT_EQ(e["depth"], elements[i].depth) << i;
-  }
+  zt84test::expect_elements(g["elements"], elements);
   // Image counts, through the bitmaps the host resolved for each icon.
   const int counts[] = {0, 1, 2, 2, 12, 11, 11, 11, 2, 3, 3, 2, 2, 2};
   for (std::size_t i = 1; i < std::size(counts); ++i)
     EXPECT_EQ(gauge->nodes[i].bitmaps.size(), static_cast<std::size_t>(counts[i])) << i;
 
-  const struct {
-    const char* type;
-    int x, y, w, h, cursor;
-    uint32_t flags;
-  } areas[] = {{"parent", 0, 0, 294, 141, -1, 0},         {"child", 198, 85, 62, 41, 1, 0x20200000},
-               {"child", 198, 14, 62, 39, 2, 0x20200000}, {"child", 198, 53, 62, 32, 5, 0x20200000},
-               {"child", 25, 82, 25, 15, 5, 0x20000000}};
-  ASSERT_EQ(g["areas"].size(), std::size(areas));
-  for (std::size_t i = 0; i < std::size(areas); ++i) {
-    const nlohmann::json& a = g["areas"][i];
-    EXPECT_EQ(a["type"], areas[i].type) << i;
-    EXPECT_EQ(a["box"], nlohmann::json({areas[i].x, areas[i].y, areas[i].w, areas[i].h})) << i;
-    EXPECT_EQ(a["cursor"], areas[i].cursor) << i;
-    EXPECT_EQ(a["help_id"], 0) << i;
-    if (areas[i].flags != 0) {
-      EXPECT_EQ(a["mouse_flags"], areas[i].flags) << i;
-      EXPECT_EQ(a["event_id"], 0) << i;
-      EXPECT_EQ(a["callback"], true) << i;
-    }
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 294, 141, -1, 0},
+                                      {"child", 198, 85, 62, 41, 1, 0, 0x20200000, 0, true},
+                                      {"child", 198, 14, 62, 39, 2, 0, 0x20200000, 0, true},
+                                      {"child", 198, 53, 62, 32, 5, 0, 0x20200000, 0, true},
+                                      {"child", 25, 82, 25, 15, 5, 0, 0x20000000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // The selected altitude counts as its nearest whole foot with halves upward, and shows truncated
@@ -442,27 +414,21 @@ TEST_F(AltselectorTest, FailuresRemoveTheDisplay) {
 
 // No simulator value or block byte makes the gauge fail.
 TEST_F(AltselectorTest, AbsurdInputsShowSomethingSane) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double values[] = {std::nan(""), inf, -inf, 1e300, -1e300, 2147483648.0, -2147483649.0};
   powered(true);
   host->set_variable(108, 1);
-  for (double v : values) {
-    for (uint8_t m : {uint8_t{0}, uint8_t{1}}) {
-      mode(m);
-      block().set(zt::field::altsel_blanked, uint8_t{200});
-      block().set(zt::field::altsel_blink_time, int32_t{-1});
-      block().set(zt::field::altsel_vs_time, INT32_MIN);
-      presets(v, v);
-      host->set_variable(74, v);
-      host->frame(2);
+  for (int m : {0, 1}) {
+    SCOPED_TRACE(m);
+    const std::string state = "block altsel_vs_mode " + std::to_string(m) +
+                              "\nblock altsel_blanked 200\nblock altsel_blink_time -1\nblock altsel_vs_time -2147483648\n";
+    expect_hostile_values_safe(*gauge, {.tokens = {109, 120, 74}, .script = state + "frame 2"}, [&](const nlohmann::json& e) {
       for (int i = kTenThousands; i <= kUnits; ++i) {
-        int shown = image(i);
-        EXPECT_TRUE(shown >= 0 && shown <= 11) << v;
+        int shown = e[i]["image"].get<int>();
+        EXPECT_TRUE(shown >= 0 && shown <= 11) << i;
       }
       click(kRaiseX, kRaiseY);
       click(kLowerX, kLowerY);
       host->frame();
-    }
+    });
   }
 }
 

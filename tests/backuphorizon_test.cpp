@@ -30,8 +30,9 @@ enum Element {
   kLitIndex,
   kElementCount
 };
-constexpr int kDayBranch[] = {kDayRing, kDayBall, kDaySymbol, kDayIndex};
-constexpr int kLitBranch[] = {kLitRing, kLitBall, kLitSymbol, kLitIndex};
+const zt84test::LightingBranches kBranches = {.day = {kDayRing, kDayBall, kDaySymbol, kDayIndex},
+                                              .lit = {kLitRing, kLitBall, kLitSymbol, kLitIndex},
+                                              .subtrees = true};
 
 class BackupHorizonTest : public GaugeTest {
  protected:
@@ -58,41 +59,19 @@ TEST_F(BackupHorizonTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 158);
   EXPECT_EQ(g["size"], json({158, 158}));
-  struct Expected {
-    const char* kind;
-    uint32_t id, flags;
-    int x, y;
-  };
-  const Expected expected[kElementCount] = {
-      {"static", 0x1000, 0x1, 0, 0},  {"icon", 0x2000, 0x3, 0, 0},    {"sprite", 0x1010, 0x83, 0, 0},
-      {"sprite", 0x1020, 0x83, 0, 0}, {"slider", 0x1001, 0x83, 0, 77}, {"static", 0x2005, 0x83, 75, 26},
-      {"sprite", 0x1110, 0x87, 0, 0}, {"sprite", 0x1120, 0x87, 0, 0}, {"slider", 0x1001, 0x87, 0, 77},
-      {"static", 0x2005, 0x87, 75, 26}};
-  ASSERT_EQ(g["elements"].size(), static_cast<size_t>(kElementCount));
-  for (int i = 0; i < kElementCount; ++i) {
-    const json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], expected[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], expected[i].id) << i;
-    EXPECT_EQ(e["image_flags"], expected[i].flags) << i;  // neither branch hidden before the first frame
-    EXPECT_EQ(e["position"], json({expected[i].x, expected[i].y})) << i;
-  }
-  // Both rings hang from the lighting icon; each branch is a chain below its ring.
-  const int depths[kElementCount] = {0, 1, 2, 3, 4, 5, 2, 3, 4, 5};
-  for (int i = 0; i < kElementCount; ++i) EXPECT_EQ(g["elements"][i]["depth"], depths[i]) << i;
+  // Neither branch hidden before the first frame. Both rings hang from the lighting icon; each
+  // branch is a chain below its ring.
+  const zt84test::ElementRow rows[kElementCount] = {
+      {"static", 0x1000, 0, 0, 0x1, 0},   {"icon", 0x2000, 0, 0, 0x3, 1},     {"sprite", 0x1010, 0, 0, 0x83, 2},
+      {"sprite", 0x1020, 0, 0, 0x83, 3},  {"slider", 0x1001, 0, 77, 0x83, 4}, {"static", 0x2005, 75, 26, 0x83, 5},
+      {"sprite", 0x1110, 0, 0, 0x87, 2},  {"sprite", 0x1120, 0, 0, 0x87, 3},  {"slider", 0x1001, 0, 77, 0x87, 4},
+      {"static", 0x2005, 75, 26, 0x87, 5}};
+  zt84test::expect_elements(g["elements"], rows);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["help_id"], 0xAB0D);
-  EXPECT_EQ(areas[1]["box"], json({108, 108, 20, 40}));
-  EXPECT_EQ(areas[1]["cursor"], 2);
-  EXPECT_EQ(areas[1]["event_id"], 66319);
-  EXPECT_EQ(areas[2]["box"], json({128, 108, 20, 40}));
-  EXPECT_EQ(areas[2]["cursor"], 1);
-  EXPECT_EQ(areas[2]["event_id"], 66318);
-  for (int i : {1, 2}) {
-    EXPECT_EQ(areas[i]["mouse_flags"], 0x20200000);
-    EXPECT_EQ(areas[i]["callback"], false);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 158, 158, -1, 0xAB0D},
+                                      {"child", 108, 108, 20, 40, 2, 0, 0x20200000, 66319, false},
+                                      {"child", 128, 108, 20, 40, 1, 0, 0x20200000, 66318, false}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(BackupHorizonTest, RingAndBallFollowBankAndPitchAndTheSymbolItsSetting) {
@@ -118,42 +97,23 @@ TEST_F(BackupHorizonTest, RingAndBallFollowBankAndPitchAndTheSymbolItsSetting) {
       EXPECT_EQ(e[symbol]["y"], c.setting);
     }
   }
+}
+
+TEST_F(BackupHorizonTest, HostileValuesNeverStopTheGauge) {
   // Values that are no number are passed on and drawn as 0, never a fault.
-  for (double v : {kNaN, kInf, -kInf}) {
-    attitude(v, v, v);
-    json e = run();
-    EXPECT_TRUE(gauge->error.empty()) << gauge->error;
-    EXPECT_EQ(panelhost::picture(*gauge).width, 158);
-  }
+  expect_hostile_values_safe(*gauge, {.tokens = {78, 80, 612}, .finite = false},
+                             [&](const json&) { EXPECT_EQ(panelhost::picture(*gauge).width, 158); });
 }
 
 TEST_F(BackupHorizonTest, LightingShowsOneBranch) {
-  struct Step {
-    double lighting;
-    bool lit;
-  };
   // The first frame picks a branch; 0.5 after 0 is still 0 as a whole number and changes nothing.
-  const Step steps[] = {{0, false},   {0.5, false}, {1, true},   {3, true},  {-1, true}, {-0.5, false},
-                        {kNaN, false}, {kInf, true}, {0.99, false}, {2, true}, {0, false}};
-  for (const Step& s : steps) {
-    host->set_variable(10, s.lighting);
-    json e = run();
-    EXPECT_EQ((e[kDayRing]["image_flags"].get<uint32_t>() & zt::kImageSubtreeHidden) != 0, s.lit) << s.lighting;
-    EXPECT_EQ((e[kLitRing]["image_flags"].get<uint32_t>() & zt::kImageSubtreeHidden) != 0, !s.lit) << s.lighting;
-    for (int n : kDayBranch) EXPECT_EQ(e[n]["drawn"], !s.lit) << s.lighting << " element " << n;
-    for (int n : kLitBranch) EXPECT_EQ(e[n]["drawn"], s.lit) << s.lighting << " element " << n;
-  }
+  const zt84test::LightingStep steps[] = {{0, false},    {0.5, false}, {1, true},     {3, true},
+                                          {-1, true},    {-0.5, false}, {kNaN, false}, {kInf, true},
+                                          {0.99, false}, {2, true},     {0, false}};
+  expect_lighting_walk(*gauge, kBranches, steps);
 }
 
-TEST_F(BackupHorizonTest, AReinstalledGaugeShowsTheLightingAtOnce) {
-  host->set_variable(10, 1);
-  run();
-  host->kill(*gauge);
-  host->install(*gauge);
-  json e = run();
-  for (int n : kLitBranch) EXPECT_EQ(e[n]["drawn"], true);
-  for (int n : kDayBranch) EXPECT_EQ(e[n]["drawn"], false);
-}
+TEST_F(BackupHorizonTest, AReinstalledGaugeShowsTheLightingAtOnce) { expect_lighting_after_reinstall(*gauge, kBranches); }
 
 // What the pilot sees, pixel by pixel: the horizon against the aircraft symbol's wing line.
 enum class Shade { sky, ground, white, orange, other };

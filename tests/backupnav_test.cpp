@@ -34,8 +34,10 @@ enum Element {
   kLitGlideSlopeNeedle,
   kElementCount
 };
-constexpr int kDayBranch[] = {kDayCard, kDayToFrom, kDayGlideSlope, kDayDeviationNeedle, kDayGlideSlopeNeedle};
-constexpr int kLitBranch[] = {kLitCard, kLitToFrom, kLitGlideSlope, kLitDeviationNeedle, kLitGlideSlopeNeedle};
+const zt84test::LightingBranches kBranches = {
+    .day = {kDayCard, kDayToFrom, kDayGlideSlope, kDayDeviationNeedle, kDayGlideSlopeNeedle},
+    .lit = {kLitCard, kLitToFrom, kLitGlideSlope, kLitDeviationNeedle, kLitGlideSlopeNeedle},
+    .subtrees = true};
 
 double direction(int px, int py, int x, int y) {
   double d = std::atan2(y - py, x - px) * 180 / M_PI;
@@ -70,42 +72,19 @@ TEST_F(BackupNavTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 100);
   EXPECT_EQ(g["size"], json({256, 256}));
-  struct Expected {
-    const char* kind;
-    uint32_t id, flags;
-    int x, y, depth;
-  };
-  const Expected expected[kElementCount] = {
-      {"static", 0x1103, 0x1, 0, 0, 0},    {"icon", 0x1405, 0x3, 0, 0, 1},     {"sprite", 0x1100, 0x3, 0, 0, 2},
-      {"icon", 0x1220, 0x3, 113, 176, 3},  {"icon", 0x1300, 0x3, 166, 109, 4}, {"needle", 0x1170, 0x82, 127, 65, 5},
-      {"needle", 0x1150, 0x82, 50, 130, 6}, {"sprite", 0x1400, 0x7, 0, 0, 2},   {"icon", 0x1220, 0x7, 113, 176, 3},
-      {"icon", 0x1300, 0x7, 166, 109, 4},  {"needle", 0x1170, 0x86, 127, 65, 5}, {"needle", 0x1150, 0x86, 50, 130, 6}};
-  ASSERT_EQ(g["elements"].size(), static_cast<size_t>(kElementCount));
-  for (int i = 0; i < kElementCount; ++i) {
-    const json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], expected[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], expected[i].id) << i;
-    EXPECT_EQ(e["image_flags"], expected[i].flags) << i;  // no branch hidden before the first frame
-    EXPECT_EQ(e["position"], json({expected[i].x, expected[i].y})) << i;
-    EXPECT_EQ(e["depth"], expected[i].depth) << i;
-  }
+  // No branch hidden before the first frame.
+  const zt84test::ElementRow rows[kElementCount] = {
+      {"static", 0x1103, 0, 0, 0x1, 0},      {"icon", 0x1405, 0, 0, 0x3, 1},     {"sprite", 0x1100, 0, 0, 0x3, 2},
+      {"icon", 0x1220, 113, 176, 0x3, 3},    {"icon", 0x1300, 166, 109, 0x3, 4}, {"needle", 0x1170, 127, 65, 0x82, 5},
+      {"needle", 0x1150, 50, 130, 0x82, 6},  {"sprite", 0x1400, 0, 0, 0x7, 2},   {"icon", 0x1220, 113, 176, 0x7, 3},
+      {"icon", 0x1300, 166, 109, 0x7, 4},    {"needle", 0x1170, 127, 65, 0x86, 5}, {"needle", 0x1150, 50, 130, 0x86, 6}};
+  zt84test::expect_elements(g["elements"], rows);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 256, 256}));
-  EXPECT_EQ(areas[0]["cursor"], -1);
-  EXPECT_EQ(areas[0]["help_id"], 43890);
   // The knob's halves reach below the face, as the panel has them.
-  EXPECT_EQ(areas[1]["box"], json({16, 240, 16, 32}));
-  EXPECT_EQ(areas[1]["cursor"], 2);
-  EXPECT_EQ(areas[1]["event_id"], 65662);
-  EXPECT_EQ(areas[2]["box"], json({32, 240, 16, 32}));
-  EXPECT_EQ(areas[2]["cursor"], 1);
-  EXPECT_EQ(areas[2]["event_id"], 65663);
-  for (int i : {1, 2}) {
-    EXPECT_EQ(areas[i]["mouse_flags"], 0x20200000);
-    EXPECT_EQ(areas[i]["callback"], false);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 256, 256, -1, 43890},
+                                      {"child", 16, 240, 16, 32, 2, 0, 0x20200000, 65662, false},
+                                      {"child", 32, 240, 16, 32, 1, 0, 0x20200000, 65663, false}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(BackupNavTest, KillEndsTheElementsBeforeTheMouseAreasAndInstallsAgain) {
@@ -121,31 +100,12 @@ TEST_F(BackupNavTest, KillEndsTheElementsBeforeTheMouseAreasAndInstallsAgain) {
 }
 
 TEST_F(BackupNavTest, LightingShowsOneBranch) {
-  struct Step {
-    double lighting;
-    bool lit;
-  };
-  const Step steps[] = {{0, false},  {0.5, false}, {1, true},     {1.7, true}, {-2, true},
-                        {0.2, false}, {kNaN, false}, {-kInf, true}, {0, false}};
-  for (const Step& s : steps) {
-    host->set_variable(10, s.lighting);
-    json e = run();
-    EXPECT_EQ((e[kDayCard]["image_flags"].get<uint32_t>() & zt::kImageSubtreeHidden) != 0, s.lit) << s.lighting;
-    EXPECT_EQ((e[kLitCard]["image_flags"].get<uint32_t>() & zt::kImageSubtreeHidden) != 0, !s.lit) << s.lighting;
-    for (int n : kDayBranch) EXPECT_EQ(e[n]["drawn"], !s.lit) << s.lighting << " element " << n;
-    for (int n : kLitBranch) EXPECT_EQ(e[n]["drawn"], s.lit) << s.lighting << " element " << n;
-  }
+  const zt84test::LightingStep steps[] = {{0, false},   {0.5, false},  {1, true},      {1.7, true}, {-2, true},
+                                          {0.2, false}, {kNaN, false}, {-kInf, true}, {0, false}};
+  expect_lighting_walk(*gauge, kBranches, steps);
 }
 
-TEST_F(BackupNavTest, AReinstalledGaugeShowsTheLightingAtOnce) {
-  host->set_variable(10, 1);
-  run();
-  host->kill(*gauge);
-  host->install(*gauge);
-  json e = run();
-  for (int n : kLitBranch) EXPECT_EQ(e[n]["drawn"], true);
-  for (int n : kDayBranch) EXPECT_EQ(e[n]["drawn"], false);
-}
+TEST_F(BackupNavTest, AReinstalledGaugeShowsTheLightingAtOnce) { expect_lighting_after_reinstall(*gauge, kBranches); }
 
 TEST_F(BackupNavTest, ToFromWindowShowsTheWholeNumberState) {
   struct Case {

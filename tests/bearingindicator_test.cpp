@@ -30,6 +30,8 @@ enum Element {
   kRightVorLamp,
   kElementCount
 };
+const zt84test::LightingBranches kBranches = {.day = {kDayCard, kDaySingle, kDayDouble, kDayFlag},
+                                              .lit = {kLitCard, kLitSingle, kLitDouble, kLitFlag}};
 
 class BearingIndicatorTest : public GaugeTest {
  protected:
@@ -56,31 +58,16 @@ TEST_F(BearingIndicatorTest, DescribesTheDayAndLitBranchesAndTheSelectors) {
   EXPECT_EQ(g["title"], "Radio Magnetic Indicator");
   EXPECT_EQ(g["nominal_width"], 100);
   EXPECT_EQ(g["size"], json({229, 211}));
-  struct Row {
-    const char* kind;
-    uint32_t id;
-    int x, y, depth;
-    uint32_t flags;
+  const zt84test::ElementRow rows[kElementCount] = {
+      {"static", 0x1000, 0, 0, 0x3, 0},      {"icon", 0x1300, 0, 0, 0x3, 1},
+      {"sprite", 0x1100, 32, 14, 0x3, 2},    {"needle", 0x1250, 113, 95, 0x83, 3},
+      {"needle", 0x1200, 113, 95, 0x83, 4},  {"icon", 0x1400, 42, 27, 0x83, 5},
+      {"sprite", 0x1100, 32, 14, 0x2000007, 2}, {"needle", 0x1250, 113, 95, 0x87, 3},
+      {"needle", 0x1260, 113, 95, 0x87, 4},  {"icon", 0x1400, 42, 27, 0x87, 5},
+      {"icon", 0x1404, 20, 140, 0x87, 2},    {"icon", 0x140C, 53, 180, 0x87, 2},
+      {"icon", 0x1404, 201, 140, 0x87, 2},   {"icon", 0x140C, 162, 180, 0x87, 2},
   };
-  const Row rows[kElementCount] = {
-      {"static", 0x1000, 0, 0, 0, 0x3},      {"icon", 0x1300, 0, 0, 1, 0x3},
-      {"sprite", 0x1100, 32, 14, 2, 0x3},    {"needle", 0x1250, 113, 95, 3, 0x83},
-      {"needle", 0x1200, 113, 95, 4, 0x83},  {"icon", 0x1400, 42, 27, 5, 0x83},
-      {"sprite", 0x1100, 32, 14, 2, 0x2000007}, {"needle", 0x1250, 113, 95, 3, 0x87},
-      {"needle", 0x1260, 113, 95, 4, 0x87},  {"icon", 0x1400, 42, 27, 5, 0x87},
-      {"icon", 0x1404, 20, 140, 2, 0x87},    {"icon", 0x140C, 53, 180, 2, 0x87},
-      {"icon", 0x1404, 201, 140, 2, 0x87},   {"icon", 0x140C, 162, 180, 2, 0x87},
-  };
-  json e = g["elements"];
-  ASSERT_EQ(e.size(), static_cast<size_t>(kElementCount));
-  for (int i = 0; i < kElementCount; ++i) {
-    SCOPED_TRACE("element " + std::to_string(i));
-    EXPECT_EQ(e[i]["kind"], rows[i].kind);
-    EXPECT_EQ(e[i]["resource_id"], rows[i].id);
-    EXPECT_EQ(e[i]["position"], json({rows[i].x, rows[i].y}));
-    EXPECT_EQ(e[i]["depth"], rows[i].depth);
-    EXPECT_EQ(e[i]["image_flags"], rows[i].flags);
-  }
+  ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(g["elements"], rows));
   auto& card = *reinterpret_cast<zt::SpriteElement*>(gauge->nodes[kDayCard].element);
   EXPECT_EQ(card.source_angle.token, 81);
   EXPECT_EQ(card.scale_angle, 1.0);
@@ -88,17 +75,10 @@ TEST_F(BearingIndicatorTest, DescribesTheDayAndLitBranchesAndTheSelectors) {
   EXPECT_EQ(card.header.offset.y, 95);
   EXPECT_EQ(card.texture_words[0], 81);
 
-  json areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["help_id"], 0xAB5A);
-  EXPECT_EQ(areas[1]["box"], json({13, 164, 40, 30}));
-  EXPECT_EQ(areas[2]["box"], json({175, 164, 40, 30}));
-  for (int i : {1, 2}) {
-    EXPECT_EQ(areas[i]["cursor"], 5);
-    EXPECT_EQ(areas[i]["mouse_flags"], zt::kMousePress);
-    EXPECT_EQ(areas[i]["event_id"], 0);
-    EXPECT_EQ(areas[i]["callback"], true);
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 229, 211, -1, 0xAB5A},
+                                      {"child", 13, 164, 40, 30, 5, 0, zt::kMousePress, 0, true},
+                                      {"child", 175, 164, 40, 30, 5, 0, zt::kMousePress, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 TEST_F(BearingIndicatorTest, NeedlesReadTheHeadingFlagAsTheFlagLeftItAFrameEarlier) {
@@ -128,30 +108,23 @@ TEST_F(BearingIndicatorTest, NeedlesReadTheHeadingFlagAsTheFlagLeftItAFrameEarli
 
 TEST_F(BearingIndicatorTest, LightingPicksTheBranchByTheWholeNumberValue) {
   probe("var 755 1\nvar 39 10\nvar 59 20");
-  struct Step {
-    const char* lighting;
-    bool lit;
-  };
-  const Step steps[] = {{"0", false}, {"1", true}, {"0", false}, {"1", true}, {"2", true},
-                        {"0.5", false}, {"-1", true}, {"nan", false}, {"inf", true}, {"0", false}};
-  for (const Step& s : steps) {
-    SCOPED_TRACE(std::string("lighting ") + s.lighting);
-    run(std::string("var 10 ") + s.lighting);
-    json e = run("");  // the flag of a newly active branch is read on the next frame
-    EXPECT_EQ(e[kDayCard]["drawn"], !s.lit);
-    EXPECT_EQ(e[kDaySingle]["drawn"], !s.lit);
-    EXPECT_EQ(e[kLitCard]["drawn"], s.lit);
-    EXPECT_EQ(e[kLitDouble]["drawn"], s.lit);
-    const int active_single = s.lit ? kLitSingle : kDaySingle, idle_single = s.lit ? kDaySingle : kLitSingle;
-    const int active_double = s.lit ? kLitDouble : kDayDouble, idle_double = s.lit ? kDayDouble : kLitDouble;
-    EXPECT_EQ(e[active_single]["value"], -80.0);
-    EXPECT_EQ(e[active_double]["value"], -70.0);
-    EXPECT_EQ(e[idle_single]["value"], 0.0);
-    EXPECT_EQ(e[idle_double]["value"], 0.0);
-    EXPECT_EQ(e[s.lit ? kDayFlag : kLitFlag]["image"], 0);  // the idle flag does nothing
-    // The lamps lie outside both branches.
-    EXPECT_EQ(e[kLeftAdfLamp]["drawn"], true);
-  }
+  const zt84test::LightingStep steps[] = {{0, false},   {1, true},  {0, false},    {1, true},   {2, true},
+                                          {0.5, false}, {-1, true}, {NAN, false}, {INFINITY, true}, {0, false}};
+  // The flag of a newly active branch is read on the next frame: two frames a step.
+  expect_lighting_walk(
+      *gauge, kBranches, steps,
+      [](const json& e, bool lit) {
+        const int active_single = lit ? kLitSingle : kDaySingle, idle_single = lit ? kDaySingle : kLitSingle;
+        const int active_double = lit ? kLitDouble : kDayDouble, idle_double = lit ? kDayDouble : kLitDouble;
+        EXPECT_EQ(e[active_single]["value"], -80.0);
+        EXPECT_EQ(e[active_double]["value"], -70.0);
+        EXPECT_EQ(e[idle_single]["value"], 0.0);
+        EXPECT_EQ(e[idle_double]["value"], 0.0);
+        EXPECT_EQ(e[lit ? kDayFlag : kLitFlag]["image"], 0);  // the idle flag does nothing
+        // The lamps lie outside both branches.
+        EXPECT_EQ(e[kLeftAdfLamp]["drawn"], true);
+      },
+      2);
 }
 
 TEST_F(BearingIndicatorTest, SelectorClicksSwapSourcesAndLamps) {
@@ -212,13 +185,10 @@ TEST_F(BearingIndicatorTest, ReinstallPicksTheBranchAgainAndKeepsTheSelectors) {
 }
 
 TEST_F(BearingIndicatorTest, HostileValuesNeverStopTheGauge) {
-  for (const char* v : {"nan", "inf", "-inf", "1e308", "-1e308", "4294967296"}) {
-    SCOPED_TRACE(v);
-    std::string s = v;
-    json e = run("var 10 " + s + "\nvar 81 " + s + "\nvar 755 " + s + "\nvar 39 " + s + "\nvar 59 " + s +
-                 "\nadf2 bearing " + s + "\nclick 20 170\nclick 180 180\nframe");
-    EXPECT_EQ(e.size(), static_cast<size_t>(kElementCount));
-  }
+  // The cards pass the heading on as it is; the host draws what is no number as 0.
+  expect_hostile_values_safe(*gauge, {.tokens = {10, 81, 755, 39, 59},
+                                      .script = "adf2 bearing $v\nclick 20 170\nclick 180 180\nframe",
+                                      .finite = false});
 }
 
 }  // namespace

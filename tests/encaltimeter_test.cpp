@@ -18,6 +18,15 @@ constexpr int kSwitch = 1, kHundreds = 2, kThousands = 3, kTenThousands = 4, kMi
               kPointer = 8, kLitHundreds = 9, kLitThousands = 10, kLitTenThousands = 11, kLitMillibars = 12,
               kLitInches = 13, kLitPointer = 14;
 
+// The lighting switch shows image 0, the lit face, and hides the unlit branch from the hundreds
+// drum to the pointer.
+const zt84test::LightingBranches kBranches = {
+    .day = {kHundreds, kThousands, kTenThousands, kMillibars, kInches, kFlag, kPointer},
+    .lit = {kLitHundreds, kLitThousands, kLitTenThousands, kLitMillibars, kLitInches, kLitPointer},
+    .icon = kSwitch,
+    .icon_day = 1,
+    .icon_lit = 0};
+
 constexpr int kLeftX = 255, kRightX = 285, kKnobY = 270;
 
 using Events = std::vector<std::pair<uint32_t, uint32_t>>;
@@ -46,13 +55,7 @@ TEST_F(EncaltimeterTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 120);
   EXPECT_EQ(g["size"], nlohmann::json({311, 311}));
-  const struct {
-    const char* kind;
-    uint32_t bitmap;
-    int x, y;
-    uint32_t flags;
-    int depth;
-  } elements[] = {
+  const zt84test::ElementRow elements[] = {
       {"static", 4096, 0, 0, 0x3, 0},           {"icon", 8192, 0, 0, 0x7, 1},
       {"moving", 4352, 155, 75, 0x3, 2},        {"moving", 4608, 122, 83, 0x3, 3},
       {"moving", 4864, 102, 83, 0x3, 4},        {"string", 0xFFFFFFFF, 75, 195, 0x8003, 5},
@@ -62,38 +65,14 @@ TEST_F(EncaltimeterTest, DescribesItself) {
       {"string", 0xFFFFFFFF, 75, 195, 0x7, 5},  {"string", 0xFFFFFFFF, 167, 195, 0x7, 6},
       {"needle", 4176, 153, 153, 0x87, 7},
   };
-  ASSERT_EQ(g["elements"].size(), std::size(elements));
-  for (std::size_t i = 0; i < std::size(elements); ++i) {
-    const nlohmann::json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], elements[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], elements[i].bitmap) << i;
-    EXPECT_EQ(e["position"], nlohmann::json({elements[i].x, elements[i].y})) << i;
-    EXPECT_EQ(e["image_flags"], elements[i].flags) << i;
-    EXPECT_EQ(e["depth"], elements[i].depth) << i;
-    // After install the unlit branch is drawn and the lit one hidden.
-    EXPECT_EQ(e["drawn"], i < 9) << i;
-  }
-  const struct {
-    const char* type;
-    int x, y, w, h, cursor;
-    uint32_t help, flags;
-  } areas[] = {{"parent", 0, 0, 311, 311, -1, 0xAB07, 0},
-               {"parent", 245, 245, 50, 50, -1, 0xAB08, 0},
-               {"child", 245, 245, 25, 50, 2, 0, 0x20200000},
-               {"child", 270, 245, 25, 50, 1, 0, 0x20200000}};
-  ASSERT_EQ(g["areas"].size(), std::size(areas));
-  for (std::size_t i = 0; i < std::size(areas); ++i) {
-    const nlohmann::json& a = g["areas"][i];
-    EXPECT_EQ(a["type"], areas[i].type) << i;
-    EXPECT_EQ(a["box"], nlohmann::json({areas[i].x, areas[i].y, areas[i].w, areas[i].h})) << i;
-    EXPECT_EQ(a["cursor"], areas[i].cursor) << i;
-    EXPECT_EQ(a["help_id"], areas[i].help) << i;
-    if (areas[i].flags != 0) {
-      EXPECT_EQ(a["mouse_flags"], areas[i].flags) << i;
-      EXPECT_EQ(a["event_id"], 0) << i;
-      EXPECT_EQ(a["callback"], true) << i;
-    }
-  }
+  zt84test::expect_elements(g["elements"], elements);
+  // After install the unlit branch is drawn and the lit one hidden.
+  for (std::size_t i = 0; i < std::size(elements); ++i) EXPECT_EQ(g["elements"][i]["drawn"], i < 9) << i;
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 311, 311, -1, 0xAB07},
+                                      {"parent", 245, 245, 50, 50, -1, 0xAB08},
+                                      {"child", 245, 245, 25, 50, 2, 0, 0x20200000, 0, true},
+                                      {"child", 270, 245, 25, 50, 1, 0, 0x20200000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Drum positions are the strip rows at the top of each window (000 at 313 on the hundreds strip,
@@ -206,24 +185,16 @@ TEST_F(EncaltimeterTest, BarometricReadouts) {
 TEST_F(EncaltimeterTest, LightingSwapsFaceAndBranch) {
   host->set_variable(74, 2340);
   host->set_variable(75, 1020);
-  const struct {
-    double lighting;
-    bool lit;
-  } steps[] = {{0, false}, {1, true}, {1, true}, {0.5, false}, {2, true}, {1, true}, {-1, true}, {-0.9, false},
-               {std::nan(""), false}, {1e300, true}, {0, false}};
-  for (const auto& s : steps) {
-    host->set_variable(10, s.lighting);
-    host->frame();
-    nlohmann::json e = elements();
-    EXPECT_EQ(e[kSwitch]["image"], s.lit ? 0 : 1) << s.lighting;
-    for (int i = kHundreds; i <= kPointer; ++i) EXPECT_EQ(e[i]["drawn"], !s.lit) << s.lighting << " " << i;
-    for (int i = kLitHundreds; i <= kLitPointer; ++i) EXPECT_EQ(e[i]["drawn"], s.lit) << s.lighting << " " << i;
-    EXPECT_EQ(e[s.lit ? kLitMillibars : kMillibars]["text"], "1020") << s.lighting;
-    EXPECT_EQ(e[s.lit ? kLitInches : kInches]["text"], "30.11") << s.lighting;
-    EXPECT_EQ(e[s.lit ? kMillibars : kLitMillibars]["text"], "") << s.lighting;
-    EXPECT_EQ(e[s.lit ? kInches : kLitInches]["text"], "") << s.lighting;
+  const zt84test::LightingStep steps[] = {{0, false}, {1, true},  {1, true},      {0.5, false},
+                                          {2, true},  {1, true},  {-1, true},     {-0.9, false},
+                                          {std::nan(""), false},  {1e300, true},  {0, false}};
+  expect_lighting_walk(*gauge, kBranches, steps, [](const nlohmann::json& e, bool lit) {
+    EXPECT_EQ(e[lit ? kLitMillibars : kMillibars]["text"], "1020");
+    EXPECT_EQ(e[lit ? kLitInches : kInches]["text"], "30.11");
+    EXPECT_EQ(e[lit ? kMillibars : kLitMillibars]["text"], "");
+    EXPECT_EQ(e[lit ? kInches : kLitInches]["text"], "");
     EXPECT_EQ(e[kLitThousands]["y"], e[kThousands]["y"]);
-  }
+  });
 }
 
 // Killed while lit and installed again, the gauge starts from the unlit face and acts on the
@@ -232,21 +203,14 @@ TEST_F(EncaltimeterTest, ReinstalledWhileLitShowsTheRightFace) {
   host->set_variable(75, 1013);
   host->set_variable(10, 1);
   host->frame();
-  for (double lighting : {1.0, 0.0}) {
-    host->kill(*gauge);
-    host->install(*gauge);
-    nlohmann::json e = elements();
-    EXPECT_TRUE(e[kHundreds]["drawn"].get<bool>()) << lighting;
-    EXPECT_FALSE(e[kLitHundreds]["drawn"].get<bool>()) << lighting;
-    host->set_variable(10, lighting);
-    host->frame();
-    e = elements();
-    bool lit = lighting != 0;
-    EXPECT_EQ(e[kSwitch]["image"], lit ? 0 : 1) << lighting;
-    EXPECT_EQ(e[kPointer]["drawn"], !lit) << lighting;
-    EXPECT_EQ(e[kLitPointer]["drawn"], lit) << lighting;
-    EXPECT_EQ(e[lit ? kLitMillibars : kMillibars]["text"], "1013") << lighting;
-  }
+  host->kill(*gauge);
+  host->install(*gauge);
+  nlohmann::json installed = elements();
+  EXPECT_TRUE(installed[kHundreds]["drawn"].get<bool>());
+  EXPECT_FALSE(installed[kLitHundreds]["drawn"].get<bool>());
+  expect_lighting_after_reinstall(*gauge, kBranches, [](const nlohmann::json& e, bool lit) {
+    EXPECT_EQ(e[lit ? kLitMillibars : kMillibars]["text"], "1013");
+  });
 }
 
 TEST_F(EncaltimeterTest, PowerFlagCoversTheCounterUnpoweredInTheUnlitFaceOnly) {

@@ -116,17 +116,16 @@ TEST_F(EngineReadoutTest, DescribeThemselves) {
     EXPECT_EQ(g["areas"][0]["box"], nlohmann::json({0, 0, 215, 255})) << c.module;
     EXPECT_FALSE(host->mouse(gauge, 100, 100, zt::kMousePress)) << c.module << ": a click does something";
 
-    const nlohmann::json& el = g["elements"];
-    ASSERT_EQ(el.size(), c.ids.size()) << c.module;
-    const nlohmann::json positions[] = {{0, 0}, {0, 127}, {0, 0}, {c.ones_x, 104}, {100, 104}, {69, 104}, {20, 20}};
-    const int depths[] = {0, 1, 2, 3, 3, 3, 3};
-    const uint32_t image_flags[] = {0x7, 0x7, 0x7, 0x6, 0x6, 0x6, 0x3};
-    for (size_t i = 0; i < c.ids.size(); ++i) {
-      EXPECT_EQ(el[i]["kind"], i == 0 ? "static" : "icon") << c.module << " element " << i;
-      EXPECT_EQ(el[i]["resource_id"], c.ids[i]) << c.module << " element " << i;
-      EXPECT_EQ(el[i]["position"], positions[i]) << c.module << " element " << i;
-      EXPECT_EQ(el[i]["depth"], depths[i]) << c.module << " element " << i;
-      EXPECT_EQ(el[i]["image_flags"], image_flags[i]) << c.module << " element " << i;
+    // The background, the two bars, the three digits and the cover where there is one.
+    const zt84test::ElementRow all[] = {{"static", 0, 0, 0, 0x7, 0},      {"icon", 0, 0, 127, 0x7, 1},
+                                        {"icon", 0, 0, 0, 0x7, 2},        {"icon", 0, c.ones_x, 104, 0x6, 3},
+                                        {"icon", 0, 100, 104, 0x6, 3},    {"icon", 0, 69, 104, 0x6, 3},
+                                        {"icon", 0, 20, 20, 0x3, 3}};
+    std::vector<zt84test::ElementRow> rows(all, all + c.ids.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].resource_id = c.ids[i];
+    {
+      SCOPED_TRACE(c.module);
+      ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(g["elements"], rows));
     }
     // Image counts show in the bitmaps the host loaded: 28 per bar, 11 digits, 2 covers.
     EXPECT_EQ(gauge.nodes[kLowerBar].bitmaps.size(), 28u);

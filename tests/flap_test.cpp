@@ -36,41 +36,17 @@ TEST_F(FlapTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 100);
   EXPECT_EQ(g["size"], json({302, 301}));
-  const struct {
-    const char* kind;
-    int resource_id, depth;
-    json position;
-    unsigned flags;
-  } expected[] = {{"static", 4096, 0, {0, 0}, 0x1},
-                  {"icon", 4112, 1, {0, 0}, 0x7},
-                  {"needle", 4176, 2, {101, 101}, 0x83},
-                  {"needle", 4176, 3, {101, 101}, 0x40000087}};
+  const zt84test::ElementRow expected[] = {{"static", 4096, 0, 0, 0x1, 0},
+                                            {"icon", 4112, 0, 0, 0x7, 1},
+                                            {"needle", 4176, 101, 101, 0x83, 2},
+                                            {"needle", 4176, 101, 101, 0x40000087, 3}};
   const json& el = g["elements"];
-  ASSERT_EQ(el.size(), std::size(expected));
-  for (std::size_t i = 0; i < el.size(); ++i) {
-    EXPECT_EQ(el[i]["kind"], expected[i].kind) << i;
-    EXPECT_EQ(el[i]["resource_id"], expected[i].resource_id) << i;
-    EXPECT_EQ(el[i]["depth"], expected[i].depth) << i;
-    EXPECT_EQ(el[i]["position"], expected[i].position) << i;
-    EXPECT_EQ(el[i]["image_flags"], expected[i].flags) << i;
-  }
+  ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(el, expected));
   EXPECT_FALSE(el[kLitPointer]["drawn"]);
-  const json& areas = g["areas"];
-  ASSERT_EQ(areas.size(), 3u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 302, 301}));
-  EXPECT_EQ(areas[0]["help_id"], 0xAB24);
-  const struct {
-    json box;
-    int cursor;
-    unsigned event;
-  } halves[] = {{{0, 0, 150, 300}, 2, 65759}, {{151, 0, 150, 300}, 1, 65758}};
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(areas[1 + i]["box"], halves[i].box) << i;
-    EXPECT_EQ(areas[1 + i]["cursor"], halves[i].cursor) << i;
-    EXPECT_EQ(areas[1 + i]["mouse_flags"], 0x20000000) << i;
-    EXPECT_EQ(areas[1 + i]["event_id"], halves[i].event) << i;
-    EXPECT_EQ(areas[1 + i]["callback"], false) << i;
-  }
+  const zt84test::AreaRow areas[] = {{"parent", 0, 0, 302, 301, -1, 0xAB24},
+                                      {"child", 0, 0, 150, 300, 2, 0, 0x20000000, 65759, false},
+                                      {"child", 151, 0, 150, 300, 1, 0, 0x20000000, 65758, false}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Both pointers turn with the flap position through the dial's four marks.
@@ -95,18 +71,10 @@ TEST_F(FlapTest, PointerStandsAtTheMarks) {
 
 // The lit dial and pointer show exactly while the whole-number lighting value is non-zero.
 TEST_F(FlapTest, LightingSwapsDialAndPointers) {
-  const struct {
-    double lighting;
-    bool lit;
-  } steps[] = {{0, false}, {1, true}, {2, true}, {1, true}, {0, false}, {-1, true},
-               {0.7, false}, {NAN, false}, {1e300, true}, {-0.9, false}};
-  for (const auto& s : steps) {
-    host->set_variable(10, s.lighting);
-    json el = elements();
-    EXPECT_EQ(el[kLitDial]["image"], s.lit ? 1 : 0) << s.lighting;
-    EXPECT_EQ(el[kPointer]["drawn"], !s.lit) << s.lighting;
-    EXPECT_EQ(el[kLitPointer]["drawn"], s.lit) << s.lighting;
-  }
+  const zt84test::LightingStep steps[] = {{0, false},  {1, true},  {2, true},  {1, true},      {0, false},
+                                          {-1, true},  {0.7, false}, {NAN, false}, {1e300, true}, {-0.9, false}};
+  expect_lighting_walk(*gauge, {.day = {kPointer}, .lit = {kLitPointer}, .icon = kLitDial, .icon_day = 0, .icon_lit = 1},
+                       steps);
 }
 
 // A click on the left half steps the flaps up, on the right half down; the column between them and

@@ -180,22 +180,11 @@ class OverheadLightTest : public GaugeTest {
 TEST_F(OverheadLightTest, DescribesItself) {
   nlohmann::json g = gauge_dump(*gauge);
   EXPECT_EQ(g["title"], "Lighted Overhead Panel Background Manager");
-  const struct {
-    const char* kind;
-    uint32_t bitmap;
-    int depth;
-    uint32_t flags;
-  } elements[] = {{"static", 4099, 0, 0x40000007}, {"icon", 4103, 1, 0x7}, {"static", 4102, 1, 0x40000007}};
-  ASSERT_EQ(g["elements"].size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    const nlohmann::json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], elements[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], elements[i].bitmap) << i;
-    EXPECT_EQ(e["depth"], elements[i].depth) << i;
-    EXPECT_EQ(e["image_flags"], elements[i].flags) << i;
-    EXPECT_EQ(e["position"], nlohmann::json({0, 0})) << i;
-    EXPECT_EQ(e["drawn"], i == kWatcher) << i << ": only the watcher's black pixel is drawn at load";
-  }
+  const zt84test::ElementRow elements[] = {
+      {"static", 4099, 0, 0, 0x40000007, 0}, {"icon", 4103, 0, 0, 0x7, 1}, {"static", 4102, 0, 0, 0x40000007, 1}};
+  ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(g["elements"], elements));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(g["elements"][i]["drawn"], i == kWatcher) << i << ": only the watcher's black pixel is drawn at load";
   EXPECT_EQ(gauge->nodes[kWatcher].bitmaps[0]->width, 1);
   EXPECT_EQ(gauge->nodes[kFloodPicture].bitmaps[0]->width, 800);
   expect_manager_shape(*host, *gauge, g);

@@ -41,37 +41,18 @@ TEST_F(LubegaugeTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 100);
   EXPECT_EQ(g["size"], nlohmann::json({302, 303}));
-  const struct {
-    const char* kind;
-    uint32_t bitmap;
-    int x, y;
-    int32_t token;
-  } elements[] = {{"static", 4096, 0, 0, 0}, {"icon", 8192, 90, 56, 416}, {"icon", 12288, 177, 56, 418}};
-  ASSERT_EQ(g["elements"].size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    const nlohmann::json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], elements[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], elements[i].bitmap) << i;
-    EXPECT_EQ(e["position"], nlohmann::json({elements[i].x, elements[i].y})) << i;
-    EXPECT_EQ(e["image_flags"], 0x7) << i;
-    if (i > 0) {
-      EXPECT_EQ(reinterpret_cast<const zt::IconElement*>(gauge->nodes[static_cast<std::size_t>(i)].element)->source.token,
-                elements[i].token);
-      EXPECT_EQ(gauge->nodes[static_cast<std::size_t>(i)].bitmaps.size(), 23u);
-    }
+  const zt84test::ElementRow elements[] = {
+      {"static", 4096, 0, 0, 0x7, 0}, {"icon", 8192, 90, 56, 0x7, 1}, {"icon", 12288, 177, 56, 0x7, 1}};
+  ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(g["elements"], elements));
+  const int32_t tokens[] = {kTokenTemperature, kTokenPressure};
+  for (std::size_t bar = 1; bar < 3; ++bar) {
+    EXPECT_EQ(reinterpret_cast<const zt::IconElement*>(gauge->nodes[bar].element)->source.token, tokens[bar - 1]);
+    EXPECT_EQ(gauge->nodes[bar].bitmaps.size(), 23u);
   }
   // Help texts over the two scales, inside one outer area; no area answers a click.
-  const struct {
-    nlohmann::json box;
-    uint32_t help_id;
-  } areas[] = {{{0, 0, 302, 303}, 0}, {{55, 21, 95, 257}, 0xAB4F}, {{150, 21, 95, 257}, 0xAB4E}};
-  ASSERT_EQ(g["areas"].size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(g["areas"][i]["type"], "parent") << i;
-    EXPECT_EQ(g["areas"][i]["box"], areas[i].box) << i;
-    EXPECT_EQ(g["areas"][i]["help_id"], areas[i].help_id) << i;
-    EXPECT_EQ(g["areas"][i]["cursor"], -1) << i;
-  }
+  const zt84test::AreaRow areas[] = {
+      {"parent", 0, 0, 302, 303, -1, 0}, {"parent", 55, 21, 95, 257, -1, 0xAB4F}, {"parent", 150, 21, 95, 257, -1, 0xAB4E}};
+  zt84test::expect_areas(g["areas"], areas);
   EXPECT_FALSE(host->mouse(*gauge, 100, 100, zt::kMousePress));
 }
 

@@ -52,48 +52,22 @@ TEST_F(OverheadTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 200);
   EXPECT_EQ(g["size"], json({800, 148}));
-  const struct {
-    int resource_id, x, y;
-    unsigned flags;
-  } expected[] = {
-      {1000, 0, 0, 0x1},    {1100, 526, 30, 0x81}, {1107, 526, 30, 0x85}, {1120, 554, 109, 0x81},
-      {1127, 554, 109, 0x85}, {1144, 675, 110, 0x81}, {1151, 675, 110, 0x5}, {1120, 508, 109, 0x81},
-      {1127, 508, 109, 0x85}, {1140, 486, 17, 0x87}, {1140, 706, 80, 0x87}, {1140, 495, 79, 0x87},
-      {1140, 537, 91, 0x87},  {1140, 580, 79, 0x87},
+  const zt84test::ElementRow expected[] = {
+      {"static", 1000, 0, 0, 0x1, 0},    {"icon", 1100, 526, 30, 0x81, 1},  {"icon", 1107, 526, 30, 0x85, 1},
+      {"icon", 1120, 554, 109, 0x81, 1}, {"icon", 1127, 554, 109, 0x85, 1}, {"icon", 1144, 675, 110, 0x81, 1},
+      {"icon", 1151, 675, 110, 0x5, 1},  {"icon", 1120, 508, 109, 0x81, 1}, {"icon", 1127, 508, 109, 0x85, 1},
+      {"icon", 1140, 486, 17, 0x87, 1},  {"icon", 1140, 706, 80, 0x87, 1},  {"icon", 1140, 495, 79, 0x87, 1},
+      {"icon", 1140, 537, 91, 0x87, 1},  {"icon", 1140, 580, 79, 0x87, 1},
   };
-  const json& el = g["elements"];
-  ASSERT_EQ(el.size(), std::size(expected));
-  for (std::size_t i = 0; i < el.size(); ++i) {
-    EXPECT_EQ(el[i]["kind"], i == 0 ? "static" : "icon") << i;
-    EXPECT_EQ(el[i]["depth"], i == 0 ? 0 : 1) << i;
-    EXPECT_EQ(el[i]["resource_id"], expected[i].resource_id) << i;
-    EXPECT_EQ(el[i]["position"], json({expected[i].x, expected[i].y})) << i;
-    EXPECT_EQ(el[i]["image_flags"], expected[i].flags) << i;
-  }
+  zt84test::expect_elements(g["elements"], expected);
   // One outer parent; each switch a parent with a help text and one press child of its own.
-  const json& areas = g["areas"];
-  ASSERT_EQ(areas.size(), 9u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 800, 148}));
-  const struct {
-    json parent_box, child_box;
-    int help_id;
-  } switches[] = {
-      {{526, 30, 23, 29}, {526, 30, 23, 29}, 0xAB0F},
-      {{554, 109, 24, 27}, {554, 109, 24, 27}, 0xAB13},
-      {{675, 110, 23, 26}, {675, 110, 24, 27}, 0xAB7F},
-      {{508, 109, 24, 27}, {508, 109, 24, 27}, 0xAB7F},
-  };
-  for (std::size_t s = 0; s < 4; ++s) {
-    const json& parent = areas[1 + 2 * s];
-    const json& child = areas[2 + 2 * s];
-    EXPECT_EQ(parent["box"], switches[s].parent_box) << s;
-    EXPECT_EQ(parent["help_id"], switches[s].help_id) << s;
-    EXPECT_EQ(child["box"], switches[s].child_box) << s;
-    EXPECT_EQ(child["cursor"], 5) << s;
-    EXPECT_EQ(child["mouse_flags"], 0x20000000) << s;
-    EXPECT_EQ(child["event_id"], 0) << s;
-    EXPECT_EQ(child["callback"], true) << s;
-  }
+  const zt84test::AreaRow areas[] = {
+      {"parent", 0, 0, 800, 148, -1, 0},
+      {"parent", 526, 30, 23, 29, -1, 0xAB0F},  {"child", 526, 30, 23, 29, 5, 0, 0x20000000, 0, true},
+      {"parent", 554, 109, 24, 27, -1, 0xAB13}, {"child", 554, 109, 24, 27, 5, 0, 0x20000000, 0, true},
+      {"parent", 675, 110, 23, 26, -1, 0xAB7F}, {"child", 675, 110, 24, 27, 5, 0, 0x20000000, 0, true},
+      {"parent", 508, 109, 24, 27, -1, 0xAB7F}, {"child", 508, 109, 24, 27, 5, 0, 0x20000000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Every switch shows its position in the day icon and, over it, in the lit icon of the lighting

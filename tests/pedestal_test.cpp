@@ -55,41 +55,17 @@ TEST_F(PedestalTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 100);
   EXPECT_EQ(g["size"], json({180, 213}));
-  const struct {
-    const char* kind;
-    int resource_id, depth, x, y;
-    unsigned flags;
-  } expected[] = {{"static", 4096, 0, 0, 0, 0x0},     {"icon", 4352, 1, 0, 0, 0x7},
-                  {"slider", 4100, 2, 142, 110, 0x3}, {"slider", 4102, 2, 32, 161, 0x3},
-                  {"slider", 4104, 2, 90, 165, 0x3}};
-  const json& el = g["elements"];
-  ASSERT_EQ(el.size(), std::size(expected));
-  for (std::size_t i = 0; i < el.size(); ++i) {
-    EXPECT_EQ(el[i]["kind"], expected[i].kind) << i;
-    EXPECT_EQ(el[i]["resource_id"], expected[i].resource_id) << i;
-    EXPECT_EQ(el[i]["depth"], expected[i].depth) << i;
-    EXPECT_EQ(el[i]["position"], json({expected[i].x, expected[i].y})) << i;
-    EXPECT_EQ(el[i]["image_flags"], expected[i].flags) << i;
-  }
-  const json& areas = g["areas"];
-  ASSERT_EQ(areas.size(), 7u);
-  EXPECT_EQ(areas[0]["box"], json({0, 0, 180, 213}));
-  EXPECT_EQ(areas[0]["help_id"], 0);
-  const struct {
-    json box;
-    int help_id;
-  } levers[] = {{{144, 110, 18, 66}, 0xAB25}, {{35, 100, 51, 95}, 0xAB6C}, {{90, 115, 25, 65}, 0xAB6A}};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const json& parent = areas[1 + 2 * i];
-    const json& child = areas[2 + 2 * i];
-    EXPECT_EQ(parent["box"], levers[i].box) << i;
-    EXPECT_EQ(parent["help_id"], levers[i].help_id) << i;
-    EXPECT_EQ(child["box"], levers[i].box) << i;
-    EXPECT_EQ(child["cursor"], 5) << i;
-    EXPECT_EQ(child["mouse_flags"], 0x20800000) << i;
-    EXPECT_EQ(child["event_id"], 0) << i;
-    EXPECT_EQ(child["callback"], true) << i;
-  }
+  const zt84test::ElementRow expected[] = {{"static", 4096, 0, 0, 0x0, 0},     {"icon", 4352, 0, 0, 0x7, 1},
+                                            {"slider", 4100, 142, 110, 0x3, 2}, {"slider", 4102, 32, 161, 0x3, 2},
+                                            {"slider", 4104, 90, 165, 0x3, 2}};
+  zt84test::expect_elements(g["elements"], expected);
+  // Each lever a parent with its help text over one drag child of the same box.
+  const zt84test::AreaRow areas[] = {
+      {"parent", 0, 0, 180, 213, -1, 0},
+      {"parent", 144, 110, 18, 66, -1, 0xAB25}, {"child", 144, 110, 18, 66, 5, 0, 0x20800000, 0, true},
+      {"parent", 35, 100, 51, 95, -1, 0xAB6C},  {"child", 35, 100, 51, 95, 5, 0, 0x20800000, 0, true},
+      {"parent", 90, 115, 25, 65, -1, 0xAB6A},  {"child", 90, 115, 25, 65, 5, 0, 0x20800000, 0, true}};
+  zt84test::expect_areas(g["areas"], areas);
 }
 
 // Each handle moves down by the pixels its lever value gives; values beyond a lever's travel hold

@@ -40,19 +40,9 @@ TEST_F(TankgaugeTest, DescribesItself) {
   EXPECT_EQ(g["version"], 610);
   EXPECT_EQ(g["nominal_width"], 50);
   EXPECT_EQ(g["size"], nlohmann::json({302, 303}));
-  const struct {
-    const char* kind;
-    uint32_t bitmap;
-    int x, y;
-  } elements[] = {{"static", 4096, 0, 0}, {"icon", 8192, 90, 56}, {"icon", 12288, 177, 56}};
-  ASSERT_EQ(g["elements"].size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    const nlohmann::json& e = g["elements"][i];
-    EXPECT_EQ(e["kind"], elements[i].kind) << i;
-    EXPECT_EQ(e["resource_id"], elements[i].bitmap) << i;
-    EXPECT_EQ(e["position"], nlohmann::json({elements[i].x, elements[i].y})) << i;
-    EXPECT_EQ(e["image_flags"], 0x7) << i;
-  }
+  const zt84test::ElementRow elements[] = {
+      {"static", 4096, 0, 0, 0x7, 0}, {"icon", 8192, 90, 56, 0x7, 1}, {"icon", 12288, 177, 56, 0x7, 1}};
+  ASSERT_NO_FATAL_FAILURE(zt84test::expect_elements(g["elements"], elements));
   for (int bar : {kLeft, kRight}) EXPECT_EQ(gauge->nodes[static_cast<std::size_t>(bar)].bitmaps.size(), 23u);
   // One help area over the whole gauge; a click does nothing.
   ASSERT_EQ(g["areas"].size(), 1u);

@@ -94,4 +94,45 @@ TEST(TextDrawing, ChangingTextReusesTheGlyphArray) {
   }
 }
 
+// The host warns of a text that its box cuts; what counts is the ink, not the advance: a face's
+// side bearings may reach past the box without a visible pixel being lost.
+TEST(TextDrawing, InkExtentSaysWhetherTheBoxCutsTheText) {
+  struct InkCase {
+    const char* face;
+    int32_t weight;
+    int box_w, box_h;
+    const char* content;
+    bool advance_past_box;  // the fixture's point: its advance is wider than the box
+  } cases[] = {
+      {"Quartz", 500, 50, 20, "----", true},   // the situation display's empty distance: fits
+      {"Quartz", 400, 60, 20, "1234", false},  // fits with room to spare
+      {"MS Serif", 700, 30, 30, "WWWWWW", true},  // cut on both sides
+      {"Quartz", 500, 20, 20, "1000", true},    // cut
+  };
+  constexpr int kLeft = 100, kWide = 300;
+  for (const InkCase& c : cases) {
+    SCOPED_TRACE(c.content);
+    text::Layout l;
+    ASSERT_TRUE(text::layout(l, c.face, c.weight, c.box_w, c.box_h, c.content));
+    ASSERT_EQ(l.width > c.box_w, c.advance_past_box);
+    // Cairo's own drawing, unclipped, with the box at kLeft: does any ink fall outside it?
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, kWide, c.box_h);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, kLeft, 0);
+    cairo_set_scaled_font(cr, l.font);
+    cairo_show_glyphs(cr, l.glyphs.data(), static_cast<int>(l.glyphs.size()));
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    bool outside = false;
+    for (int y = 0; y < c.box_h; ++y)
+      for (int x = 0; x < kWide; ++x)
+        if ((x < kLeft || x >= kLeft + c.box_w) && data[y * stride + x] != 0) outside = true;
+    cairo_surface_destroy(s);
+    EXPECT_EQ(l.ink_left < -0.5 || l.ink_right > c.box_w + 0.5, outside)
+        << "ink " << l.ink_left << " to " << l.ink_right << " in a " << c.box_w << "-pixel box";
+  }
+}
+
 }  // namespace

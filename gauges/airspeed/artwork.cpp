@@ -66,15 +66,8 @@ struct DialColours {
 // cap and a pointer line.
 void knob(cairo_t* cr, const DialColours& c) {
   constexpr double kX = 21, kY = 178, kR = 13;
-  cairo_new_path(cr);
-  cairo_arc(cr, kX, kY, kR, 0, 2 * M_PI);
-  art::set_colour(cr, c.knob_edge);
-  cairo_fill(cr);
-  for (int i = 0; i < 36; ++i) art::radial_line(cr, kX, kY, i * 10.0, kR - 2.5, kR, 1.2, c.knob);
-  cairo_new_path(cr);
-  cairo_arc(cr, kX, kY, kR - 3.5, 0, 2 * M_PI);
-  art::set_colour(cr, c.knob);
-  cairo_fill(cr);
+  art::knurled_rim(cr, kX, kY, kR, 2.5, 36, 1.2, c.knob_edge, c.knob);
+  art::disc(cr, kX, kY, kR - 3.5, c.knob);
   art::radial_line(cr, kX, kY, -90, 0, kR - 4.5, 2, c.marking);
 }
 
@@ -90,14 +83,8 @@ void dial(art::Artwork& art, uint32_t id, const DialColours& c) {
   cairo_close_path(cr);
   art::set_colour(cr, c.case_body);
   cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, kCx, kCy, 100.5, 0, 2 * M_PI);
-  art::set_colour(cr, c.bezel);
-  cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, kCx, kCy, 97, 0, 2 * M_PI);
-  art::set_colour(cr, c.face);
-  cairo_fill(cr);
+  art::disc(cr, kCx, kCy, 100.5, c.bezel);
+  art::disc(cr, kCx, kCy, 97, c.face);
 
   // Coloured arcs at the rim, under the graduations.
   scale_band(cr, kGreenFrom, kGreenTo, 90, 96, c.green);
@@ -136,10 +123,7 @@ void dial(art::Artwork& art, uint32_t id, const DialColours& c) {
 void airspeed_needle(art::Artwork& art, uint32_t id) {
   cairo_t* cr = art.bitmap(id, 96, 19);
   art::needle_shape(cr, 9.5, 8.5, 85.5, 4.2, 7.5, Colour{245, 245, 245}, Colour{110, 110, 110});
-  cairo_new_path(cr);
-  cairo_arc(cr, 9.5, 8.5, 3, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{70, 70, 70});
-  cairo_fill(cr);
+  art::disc(cr, 9.5, 8.5, 3, Colour{70, 70, 70});
 }
 
 // The maximum-speed needle: a thin bar of red and white stripes from the hub to the rim.
@@ -169,11 +153,7 @@ void index_needle(art::Artwork& art, uint32_t id) {
   cairo_line_to(cr, 91.5, 3);
   cairo_line_to(cr, 91.5, 16);
   cairo_close_path(cr);
-  art::set_colour(cr, Colour{230, 30, 30});
-  cairo_fill_preserve(cr);
-  art::set_colour(cr, Colour{120, 10, 10});
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
+  art::fill_and_outline(cr, Colour{230, 30, 30}, Colour{120, 10, 10}, 0.8);
 }
 
 }  // namespace

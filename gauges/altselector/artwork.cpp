@@ -76,17 +76,11 @@ void knob(art::Artwork& art, uint32_t id, bool pulled) {
   cairo_t* cr = art.bitmap(id, 55, 46);
   const double cx = 27.5, cy = 23;
   // Outer ring with its grip.
-  cairo_arc(cr, cx, cy, 21.5, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{42, 42, 44});
-  cairo_fill(cr);
-  for (int i = 0; i < 36; ++i)
-    art::radial_line(cr, cx, cy, i * 10.0, 18.5, 21.5, 1.2, Colour{70, 70, 74});
+  art::knurled_rim(cr, cx, cy, 21.5, 3, 36, 1.2, Colour{42, 42, 44}, Colour{70, 70, 74});
   // Centre knob: standing out, it is larger, lighter and throws a shadow.
   double r = pulled ? 15.5 : 13.5;
   if (pulled) {
-    cairo_arc(cr, cx + 1.5, cy + 2, r, 0, 2 * M_PI);
-    art::set_colour(cr, Colour{14, 14, 14});
-    cairo_fill(cr);
+    art::disc(cr, cx + 1.5, cy + 2, r, Colour{14, 14, 14});
   }
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   cairo_pattern_t* shade = cairo_pattern_create_linear(cx, cy - r, cx, cy + r);

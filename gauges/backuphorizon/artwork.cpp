@@ -38,15 +38,15 @@ constexpr Palette kLit{{25, 80, 125}, {15, 58, 105}, {95, 60, 30}, {65, 40, 18},
 // Sky above the horizon row, ground below, darkening away from it.
 void sky_and_ground(cairo_t* cr, const Palette& p) {
   cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kC);
-  cairo_pattern_add_color_stop_rgb(sky, 0, p.sky_high.r / 255, p.sky_high.g / 255, p.sky_high.b / 255);
-  cairo_pattern_add_color_stop_rgb(sky, 1, p.sky.r / 255, p.sky.g / 255, p.sky.b / 255);
+  art::add_stop(sky, 0, p.sky_high);
+  art::add_stop(sky, 1, p.sky);
   cairo_rectangle(cr, 0, 0, bh::kSize, kC);
   cairo_set_source(cr, sky);
   cairo_fill(cr);
   cairo_pattern_destroy(sky);
   cairo_pattern_t* ground = cairo_pattern_create_linear(0, kC, 0, bh::kSize);
-  cairo_pattern_add_color_stop_rgb(ground, 0, p.ground.r / 255, p.ground.g / 255, p.ground.b / 255);
-  cairo_pattern_add_color_stop_rgb(ground, 1, p.ground_low.r / 255, p.ground_low.g / 255, p.ground_low.b / 255);
+  art::add_stop(ground, 0, p.ground);
+  art::add_stop(ground, 1, p.ground_low);
   cairo_rectangle(cr, 0, kC, bh::kSize, bh::kSize - kC);
   cairo_set_source(cr, ground);
   cairo_fill(cr);
@@ -79,15 +79,8 @@ void ring(art::Artwork& art, uint32_t id, const Palette& p) {
 // The knob that sets the aircraft symbol, under its two click halves: knurled rim, cap and an
 // up-and-down arrow.
 void knob(cairo_t* cr, const Palette& p) {
-  cairo_new_path(cr);
-  cairo_arc(cr, kKnobX, kKnobY, kKnobR, 0, 2 * M_PI);
-  art::set_colour(cr, p.knob_edge);
-  cairo_fill(cr);
-  for (int i = 0; i < 36; ++i) art::radial_line(cr, kKnobX, kKnobY, i * 10.0, kKnobR - 2.5, kKnobR, 1.2, p.knob);
-  cairo_new_path(cr);
-  cairo_arc(cr, kKnobX, kKnobY, kKnobR - 3.5, 0, 2 * M_PI);
-  art::set_colour(cr, p.knob);
-  cairo_fill(cr);
+  art::knurled_rim(cr, kKnobX, kKnobY, kKnobR, 2.5, 36, 1.2, p.knob_edge, p.knob);
+  art::disc(cr, kKnobX, kKnobY, kKnobR - 3.5, p.knob);
   art::line(cr, kKnobX, kKnobY - 5, kKnobX, kKnobY + 5, 1.4, p.marking);
   for (int dir : {-1, 1}) {
     cairo_new_path(cr);
@@ -103,16 +96,10 @@ void knob(cairo_t* cr, const Palette& p) {
 // The ring's mask: the circular window, and the bezel and knob, which are drawn over the ring.
 void ring_mask(art::Artwork& art, uint32_t id, const Palette& p) {
   cairo_t* cr = art.bitmap(id, bh::kSize, bh::kSize);
-  cairo_new_path(cr);
-  cairo_arc(cr, kC, kC, kBezel, 0, 2 * M_PI);
-  art::set_colour(cr, p.bezel);
-  cairo_fill(cr);
+  art::disc(cr, kC, kC, kBezel, p.bezel);
   cairo_save(cr);
   art::crisp(cr);
-  cairo_new_path(cr);
-  cairo_arc(cr, kC, kC, kRingWindow, 0, 2 * M_PI);
-  art::set_colour(cr, art::kWindow);
-  cairo_fill(cr);
+  art::disc(cr, kC, kC, kRingWindow, art::kWindow);
   cairo_restore(cr);
   knob(cr, p);
 }
@@ -181,11 +168,7 @@ void aircraft_symbol(art::Artwork& art, uint32_t id) {
   }
   cairo_new_sub_path(cr);
   cairo_arc(cr, kC, kWing, 2.6, 0, 2 * M_PI);
-  art::set_colour(cr, kDay.symbol);
-  cairo_fill_preserve(cr);
-  art::set_colour(cr, kDay.symbol_edge);
-  cairo_set_line_width(cr, 0.7);
-  cairo_stroke(cr);
+  art::fill_and_outline(cr, kDay.symbol, kDay.symbol_edge, 0.7);
 }
 
 // The bank index: an orange triangle pointing up at the ring's marks, its apex on column 4.
@@ -196,11 +179,7 @@ void bank_index(art::Artwork& art, uint32_t id) {
   cairo_line_to(cr, 8.5, 15.5);
   cairo_line_to(cr, 0.5, 15.5);
   cairo_close_path(cr);
-  art::set_colour(cr, kDay.symbol);
-  cairo_fill_preserve(cr);
-  art::set_colour(cr, kDay.symbol_edge);
-  cairo_set_line_width(cr, 0.7);
-  cairo_stroke(cr);
+  art::fill_and_outline(cr, kDay.symbol, kDay.symbol_edge, 0.7);
 }
 
 }  // namespace

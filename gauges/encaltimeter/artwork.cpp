@@ -54,26 +54,19 @@ constexpr Palette kLit = {{30, 26, 22}, {58, 50, 42}, {22, 17, 13}, {255, 214, 1
 
 void knob(cairo_t* cr, const Palette& p) {
   const double x = 270, y = 270;
-  cairo_arc(cr, x, y, 21, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{p.bezel.r * 0.6, p.bezel.g * 0.6, p.bezel.b * 0.6});
-  cairo_fill(cr);
-  for (int i = 0; i < 40; ++i) art::radial_line(cr, x, y, i * 9.0, 17, 21, 1.3, p.bezel);
-  cairo_arc(cr, x, y, 14, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{p.plate.r + 14, p.plate.g + 14, p.plate.b + 14});
-  cairo_fill(cr);
+  art::knurled_rim(cr, x, y, 21, 4, 40, 1.3, Colour{p.bezel.r * 0.6, p.bezel.g * 0.6, p.bezel.b * 0.6}, p.bezel);
+  art::disc(cr, x, y, 14, Colour{p.plate.r + 14, p.plate.g + 14, p.plate.b + 14});
   art::line(cr, x, y - 12, x, y - 6, 2, p.label);
 }
 
 void face(cairo_t* cr, const Palette& p) {
   art::fill_all(cr, p.plate);
-  cairo_arc(cr, kCx, kCy, 152, 0, 2 * M_PI);
-  art::set_colour(cr, p.bezel);
-  cairo_fill(cr);
+  art::disc(cr, kCx, kCy, 152, p.bezel);
   cairo_arc(cr, kCx, kCy, 146, 0, 2 * M_PI);
   if (p.shaded) {
     cairo_pattern_t* glow = cairo_pattern_create_radial(kCx, kCy, 10, kCx, kCy, 146);
-    cairo_pattern_add_color_stop_rgb(glow, 0, 58 / 255.0, 44 / 255.0, 30 / 255.0);
-    cairo_pattern_add_color_stop_rgb(glow, 1, p.face.r / 255.0, p.face.g / 255.0, p.face.b / 255.0);
+    art::add_stop(glow, 0, Colour{58, 44, 30});
+    art::add_stop(glow, 1, p.face);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
@@ -97,14 +90,8 @@ void face(cairo_t* cr, const Palette& p) {
 
   // The counter window, recessed, with the comma between the thousands and the hundreds.
   cairo_rectangle(cr, 97.5, 72.5, 116, 60);
-  art::set_colour(cr, p.window);
-  cairo_fill_preserve(cr);
-  art::set_colour(cr, p.bezel);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
-  cairo_arc(cr, 148.5, 113, 2.2, 0, 2 * M_PI);
-  art::set_colour(cr, p.marking);
-  cairo_fill(cr);
+  art::fill_and_outline(cr, p.window, p.bezel, 2);
+  art::disc(cr, 148.5, 113, 2.2, p.marking);
   cairo_move_to(cr, 150.4, 113.5);
   cairo_curve_to(cr, 150.4, 117, 148.5, 119, 146.5, 120);
   cairo_set_line_width(cr, 1.3);
@@ -117,11 +104,7 @@ void face(cairo_t* cr, const Palette& p) {
   // The setting readouts sit in two small windows, with MB and HG under them.
   for (double x : {110.0, 202.0}) {
     cairo_rectangle(cr, x - 28.5, 200.5, 57, 25);
-    art::set_colour(cr, p.window);
-    cairo_fill_preserve(cr);
-    art::set_colour(cr, p.bezel);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    art::fill_and_outline(cr, p.window, p.bezel, 1);
   }
   art::text_centred(cr, 110, 236, "MB", 9, p.label, art::Face::sans_bold);
   art::text_centred(cr, 202, 236, "HG", 9, p.label, art::Face::sans_bold);
@@ -137,11 +120,7 @@ void pointer(art::Artwork& art) {
   cairo_line_to(cr, 70, 7.2);
   cairo_line_to(cr, 5, 7.5);
   cairo_close_path(cr);
-  art::set_colour(cr, Colour{96, 96, 102});
-  cairo_fill_preserve(cr);
-  art::set_colour(cr, Colour{170, 170, 176});
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
+  art::fill_and_outline(cr, Colour{96, 96, 102}, Colour{170, 170, 176}, 0.8);
   cairo_move_to(cr, 70, 3.2);
   cairo_line_to(cr, 106, 3.8);
   cairo_line_to(cr, 114, 5.5);

@@ -25,12 +25,10 @@ constexpr Tones kLit = {{92, 94, 98}, {36, 37, 40}, {80, 80, 84}, {214, 216, 220
 double mark_direction(const Mark& m) { return art::direction(kPivotX, kPivotY, m.x, m.y); }
 
 void dial(cairo_t* cr, const Tones& t) {
-  cairo_arc(cr, kDiscX, kDiscY, kDiscRadius, 0, 2 * M_PI);
-  art::set_colour(cr, t.rim);
-  cairo_fill(cr);
+  art::disc(cr, kDiscX, kDiscY, kDiscRadius, t.rim);
   cairo_pattern_t* shade = cairo_pattern_create_radial(kDiscX - 30, kDiscY - 30, 10, kDiscX, kDiscY, kDiscRadius - 4);
-  cairo_pattern_add_color_stop_rgb(shade, 0, t.inner.r / 255, t.inner.g / 255, t.inner.b / 255);
-  cairo_pattern_add_color_stop_rgb(shade, 1, t.outer.r / 255, t.outer.g / 255, t.outer.b / 255);
+  art::add_stop(shade, 0, t.inner);
+  art::add_stop(shade, 1, t.outer);
   cairo_arc(cr, kDiscX, kDiscY, kDiscRadius - 4, 0, 2 * M_PI);
   cairo_set_source(cr, shade);
   cairo_fill(cr);
@@ -72,20 +70,10 @@ void pointer(cairo_t* cr) {
   cairo_line_to(cr, kPointerWidth - 6, py + 1.2);
   cairo_line_to(cr, px, py + 5);
   cairo_close_path(cr);
-  art::set_colour(cr, Colour{250, 250, 250});
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 1);
-  art::set_colour(cr, Colour{110, 110, 110});
-  cairo_stroke(cr);
-  cairo_arc(cr, px, py, 24, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{60, 62, 64});
-  cairo_fill(cr);
-  cairo_arc(cr, px, py, 21, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{26, 27, 28});
-  cairo_fill(cr);
-  cairo_arc(cr, px - 4, py - 4, 5, 0, 2 * M_PI);
-  art::set_colour(cr, Colour{54, 56, 58});
-  cairo_fill(cr);
+  art::fill_and_outline(cr, Colour{250, 250, 250}, Colour{110, 110, 110}, 1);
+  art::disc(cr, px, py, 24, Colour{60, 62, 64});
+  art::disc(cr, px, py, 21, Colour{26, 27, 28});
+  art::disc(cr, px - 4, py - 4, 5, Colour{54, 56, 58});
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void rocker(cairo_t* cr, int w, int h, bool on, const Tones& t) {
   // The raised end catches the light over two thirds of the rocker; the pressed end lies in shade.
   const double split = on ? y + rh * 0.62 : y + rh * 0.38;
   cairo_pattern_t* raised = cairo_pattern_create_linear(0, on ? y : y + rh, 0, split);
-  cairo_pattern_add_color_stop_rgb(raised, 0, t.face_lit.r / 255, t.face_lit.g / 255, t.face_lit.b / 255);
+  art::add_stop(raised, 0, t.face_lit);
   cairo_pattern_add_color_stop_rgb(raised, 1, (t.face_lit.r + t.face_shade.r) / 510,
                                    (t.face_lit.g + t.face_shade.g) / 510, (t.face_lit.b + t.face_shade.b) / 510);
   if (on) cairo_rectangle(cr, x + 1, y + 1, rw - 2, split - y - 1);
@@ -97,12 +97,8 @@ void lit_switch(art::Artwork& art, const SwitchArt& s) {
 void lamp(cairo_t* cr, bool lit) {
   const double cx = kLampWidth / 2.0, cy = kLampHeight / 2.0;
   fill_rect(cr, 0, 0, kLampWidth, kLampHeight, Colour{20, 20, 22});
-  cairo_arc(cr, cx, cy, 3.3, 0, 2 * M_PI);
-  art::set_colour(cr, lit ? Colour{255, 40, 24} : Colour{88, 14, 12});
-  cairo_fill(cr);
-  cairo_arc(cr, cx - 0.6, cy - 0.6, 1.3, 0, 2 * M_PI);
-  art::set_colour(cr, lit ? Colour{255, 210, 170} : Colour{120, 40, 36});
-  cairo_fill(cr);
+  art::disc(cr, cx, cy, 3.3, lit ? Colour{255, 40, 24} : Colour{88, 14, 12});
+  art::disc(cr, cx - 0.6, cy - 0.6, 1.3, lit ? Colour{255, 210, 170} : Colour{120, 40, 36});
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ void panel(cairo_t* cr, double x, double y, double w, double h, Colour face, con
 }
 
 void screw(cairo_t* cr, double x, double y, const Tones& t) {
+  // Not art::disc: the first screw's path starts from where the placard's text left off, which
+  // the pictures have always been drawn with.
   cairo_arc(cr, x, y, 2.2, 0, 2 * M_PI);
   art::set_colour(cr, t.edge_light);
   cairo_fill(cr);
@@ -105,15 +107,9 @@ void pedestal_picture(cairo_t* cr, const Tones& t) {
 
   // The red knob between MAX and OFF.
   lettering(cr, 17, 126, "MAX", 6, t);
-  cairo_arc(cr, 17, 145, 7, 0, 2 * M_PI);
-  art::set_colour(cr, t.edge_dark);
-  cairo_fill(cr);
-  cairo_arc(cr, 17, 145, 5.8, 0, 2 * M_PI);
-  art::set_colour(cr, t.knob);
-  cairo_fill(cr);
-  cairo_arc(cr, 15.6, 143.6, 2.2, 0, 2 * M_PI);
-  art::set_colour(cr, t.knob_light);
-  cairo_fill(cr);
+  art::disc(cr, 17, 145, 7, t.edge_dark);
+  art::disc(cr, 17, 145, 5.8, t.knob);
+  art::disc(cr, 15.6, 143.6, 2.2, t.knob_light);
   lettering(cr, 17, 164, "OFF", 6, t);
 
   // Power control: its slot through the box, idle marked at the box's idle row.

@@ -256,8 +256,10 @@ class Painter {
       warn(node, std::string("no font could be found for \"") + face + "\"; the text is not drawn");
       return;
     }
-    if (layout.width > bw + 0.5)
-      warn(node, "text \"" + content + "\" is " + std::to_string(static_cast<int>(std::ceil(layout.width))) +
+    // Only ink that the box cuts off counts: a face's side bearings may overhang the box unseen.
+    if (layout.ink_left < -0.5 || layout.ink_right > bw + 0.5)
+      warn(node, "text \"" + content + "\" is " +
+                     std::to_string(static_cast<int>(std::ceil(layout.ink_right - layout.ink_left))) +
                      " pixels wide, wider than its " + std::to_string(bw) + "-pixel box; drawn cut to the box");
     text::draw(target_, layout, e->position.x, e->position.y, string.text_colour);
   }

@@ -210,6 +210,7 @@ bool layout(Layout& l, const char* face, int32_t weight, int box_w, int box_h, c
   l.text = text;
   l.glyphs.clear();
   l.width = 0;
+  l.ink_left = l.ink_right = 0;
   l.font = nullptr;
   if (box_h <= 0) return true;
   const ScaledEntry* scaled = scaled_for(l.face, weight, std::max(1.0, box_h * kEmPerBoxHeight));
@@ -238,6 +239,10 @@ bool layout(Layout& l, const char* face, int32_t weight, int box_w, int box_h, c
   cairo_scaled_font_glyph_extents(l.font, l.glyphs.data(), count, &ext);
   l.width = ext.x_advance;
   double x0 = std::round((box_w - l.width) / 2);
+  if (ext.width > 0) {
+    l.ink_left = x0 + ext.x_bearing;
+    l.ink_right = l.ink_left + ext.width;
+  }
   double baseline = std::round(box_h / 2.0 + scaled->digit_centre);
   for (cairo_glyph_t& g : l.glyphs) {
     g.x += x0;

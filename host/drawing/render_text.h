@@ -27,6 +27,7 @@ struct Layout {
   std::string utf8;                     // the text as UTF-8
   std::vector<cairo_glyph_t> glyphs;    // relative to the box's top-left
   double width = 0;                     // advance width of the whole text
+  double ink_left = 0, ink_right = 0;   // where its ink starts and ends, from the box's left edge
 };
 
 // Lays out `text` (bytes as the gauge wrote them) for the box; reuses the layout when nothing

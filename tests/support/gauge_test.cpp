@@ -7,6 +7,7 @@
 
 #include "panelhost/probe.h"
 #include "panelhost/scenario.h"
+#include "zt84/records.h"
 
 namespace zt84test {
 
@@ -55,6 +56,114 @@ std::string GaugeTest::probe(const std::string& script) {
   panelhost::sim::register_probe_commands();  // answers, advance and sim
   panelhost::run_probe(in, *host, out);
   return out.str();
+}
+
+void expect_elements(const nlohmann::json& elements, std::span<const ElementRow> rows) {
+  ASSERT_EQ(elements.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("element " + std::to_string(i));
+    const nlohmann::json& e = elements[i];
+    EXPECT_EQ(e["kind"], rows[i].kind);
+    EXPECT_EQ(e["resource_id"], rows[i].resource_id);
+    EXPECT_EQ(e["position"], nlohmann::json({rows[i].x, rows[i].y}));
+    EXPECT_EQ(e["image_flags"], rows[i].image_flags);
+    EXPECT_EQ(e["depth"], rows[i].depth);
+  }
+}
+
+void expect_areas(const nlohmann::json& areas, std::span<const AreaRow> rows) {
+  ASSERT_EQ(areas.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("area " + std::to_string(i));
+    const nlohmann::json& a = areas[i];
+    const AreaRow& r = rows[i];
+    EXPECT_EQ(a["type"], r.type);
+    EXPECT_EQ(a["box"], nlohmann::json({r.x, r.y, r.w, r.h}));
+    EXPECT_EQ(a["cursor"], r.cursor);
+    EXPECT_EQ(a["help_id"], r.help_id);
+    if (std::string(r.type) == "child") {
+      EXPECT_EQ(a["mouse_flags"], r.mouse_flags);
+      EXPECT_EQ(a["event_id"], r.event_id);
+      EXPECT_EQ(a["callback"], r.callback);
+    }
+  }
+}
+
+void expect_branch(const nlohmann::json& elements, const LightingBranches& branches, bool lit) {
+  for (int n : branches.day) EXPECT_EQ(elements[n]["drawn"], !lit) << "day element " << n;
+  for (int n : branches.lit) EXPECT_EQ(elements[n]["drawn"], lit) << "lit element " << n;
+  if (branches.subtrees) {
+    auto hidden = [&](int n) { return (elements[n]["image_flags"].get<uint32_t>() & zt::kImageSubtreeHidden) != 0; };
+    EXPECT_EQ(hidden(branches.day.front()), lit) << "the day branch's subtree flag";
+    EXPECT_EQ(hidden(branches.lit.front()), !lit) << "the lit branch's subtree flag";
+  }
+  if (branches.icon >= 0) {
+    EXPECT_EQ(elements[branches.icon]["image"], lit ? branches.icon_lit : branches.icon_day) << "the lighting icon";
+  }
+}
+
+void GaugeTest::expect_lighting_walk(const panelhost::Gauge& gauge, const LightingBranches& branches,
+                                     std::span<const LightingStep> steps, const LightingCheck& also, int frames) {
+  for (const LightingStep& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "lighting " << s.lighting);
+    host->set_variable(10, s.lighting);
+    host->frame(frames);
+    nlohmann::json e = gauge_dump(gauge)["elements"];
+    expect_branch(e, branches, s.lit);
+    if (also) also(e, s.lit);
+  }
+}
+
+void GaugeTest::expect_lighting_after_reinstall(panelhost::Gauge& gauge, const LightingBranches& branches,
+                                                const LightingCheck& also) {
+  for (double first : {1.0, 0.0}) {
+    SCOPED_TRACE(::testing::Message() << "reinstalled, then lighting " << first);
+    host->set_variable(10, 1);
+    host->frame();
+    host->kill(gauge);
+    host->install(gauge);
+    for (double lighting : {first, 1 - first}) {
+      host->set_variable(10, lighting);
+      host->frame();
+      nlohmann::json e = gauge_dump(gauge)["elements"];
+      expect_branch(e, branches, lighting != 0);
+      if (also) also(e, lighting != 0);
+    }
+  }
+}
+
+const std::vector<std::string> kHostileValues = {"nan",   "inf",        "-inf",       "1e300",      "-1e300", "1e308",
+                                                 "-1e308", "2147483648", "-2147483649", "4294967296", "-1"};
+
+void GaugeTest::expect_hostile_values_safe(const panelhost::Gauge& gauge, const HostileInputs& inputs,
+                                           const HostileCheck& also) {
+  const std::size_t count = gauge.nodes.size();
+  for (const std::string& v : kHostileValues) {
+    SCOPED_TRACE("value " + v);
+    std::string script;
+    for (int32_t token : inputs.tokens) script += "var " + std::to_string(token) + " " + v + "\n";
+    std::string rest = inputs.script;
+    for (std::size_t at = rest.find("$v"); at != std::string::npos; at = rest.find("$v", at + v.size()))
+      rest.replace(at, 2, v);
+    probe(script + rest);
+    EXPECT_TRUE(gauge.error.empty()) << gauge.error;
+    nlohmann::json e = gauge_dump(gauge)["elements"];
+    ASSERT_EQ(e.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (inputs.finite) {
+        for (const char* shown : {"value", "angle", "x", "y"}) {
+          if (e[i].contains(shown)) {
+            EXPECT_FALSE(e[i][shown].is_null()) << "element " << i << "'s " << shown;
+          }
+        }
+      }
+      if (e[i]["kind"] == "string") {
+        auto& s = *reinterpret_cast<const zt::StringElement*>(gauge.nodes[i].element);
+        EXPECT_LE(e[i]["text"].get<std::string>().size(), static_cast<std::size_t>(s.char_count)) << "element " << i;
+      }
+    }
+    if (also) also(e);
+  }
 }
 
 }  // namespace zt84test

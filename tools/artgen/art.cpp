@@ -58,6 +58,31 @@ void fill_all(cairo_t* cr, Colour c) {
   cairo_restore(cr);
 }
 
+void add_stop(cairo_pattern_t* gradient, double offset, Colour c) {
+  cairo_pattern_add_color_stop_rgb(gradient, offset, c.r / 255, c.g / 255, c.b / 255);
+}
+
+void disc(cairo_t* cr, double cx, double cy, double radius, Colour c) {
+  cairo_new_path(cr);
+  cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+  set_colour(cr, c);
+  cairo_fill(cr);
+}
+
+void fill_and_outline(cairo_t* cr, Colour fill, Colour outline, double width) {
+  set_colour(cr, fill);
+  cairo_fill_preserve(cr);
+  set_colour(cr, outline);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void knurled_rim(cairo_t* cr, double cx, double cy, double radius, double depth, int teeth, double width, Colour rim,
+                 Colour grip) {
+  disc(cr, cx, cy, radius, rim);
+  for (int i = 0; i < teeth; ++i) radial_line(cr, cx, cy, i * (360.0 / teeth), radius - depth, radius, width, grip);
+}
+
 namespace {
 
 void select_face(cairo_t* cr, Face face) {

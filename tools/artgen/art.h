@@ -59,6 +59,17 @@ const std::map<std::string, Recipe>& recipes();
 
 void set_colour(cairo_t* cr, Colour c, double alpha = 1.0);
 void fill_all(cairo_t* cr, Colour c);
+// A colour stop of a gradient.
+void add_stop(cairo_pattern_t* gradient, double offset, Colour c);
+
+// A filled disc.
+void disc(cairo_t* cr, double cx, double cy, double radius, Colour c);
+// Fills the current path in `fill` and outlines it `width` wide in `outline`.
+void fill_and_outline(cairo_t* cr, Colour fill, Colour outline, double width);
+// The knurled rim of a knob seen from the front: a disc of `radius` in `rim`, with `teeth` grip
+// lines `width` wide in `grip`, evenly round it from `depth` inside its edge out to the edge.
+void knurled_rim(cairo_t* cr, double cx, double cy, double radius, double depth, int teeth, double width, Colour rim,
+                 Colour grip);
 
 enum class Face { sans, sans_bold, serif, condensed };
 // Text centred on (x, y) (both directions), `size` pixels high.

@@ -5,13 +5,6 @@
 
 namespace compass {
 
-void disc(cairo_t* cr, double cx, double cy, double radius, art::Colour c) {
-  cairo_new_path(cr);
-  cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
-  art::set_colour(cr, c);
-  cairo_fill(cr);
-}
-
 void rose(cairo_t* cr, double cx, double cy, const Rose& r) {
   for (int heading = 0; heading < 360; heading += 5) {
     // Headings clockwise from north at the top: direction heading - 90 from +x.

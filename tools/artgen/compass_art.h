@@ -22,7 +22,6 @@ struct Rose {
 // Draws the rose about (cx, cy); the labels stand upright when their heading is at the top.
 void rose(cairo_t* cr, double cx, double cy, const Rose& r);
 
-// A filled disc.
-void disc(cairo_t* cr, double cx, double cy, double radius, art::Colour c);
+using art::disc;
 
 }  // namespace compass
