@@ -3,6 +3,8 @@
 // gauges that changed, to the same pixels as drawing the whole window afresh.
 
 #include <filesystem>
+#include <random>
+#include <string>
 #include <sstream>
 
 #include "gauge_test.h"
@@ -68,6 +70,58 @@ TEST(BoxScaler, ScalesIntoTheBoxOverTheGround) {
     scaler.draw(again, c.picture, c.x, c.y, c.w, c.h, c.cx0, c.cy0, c.cx1, c.cy1);
     EXPECT_EQ(again.pixels, c.expected) << c.what << " (again)";
   }
+}
+
+// A random premultiplied picture: each channel at most its alpha, with fully transparent and
+// fully opaque pixels among them.
+Canvas random_picture(std::mt19937& rng, int w, int h) {
+  Canvas c;
+  c.reset(w, h);
+  for (uint32_t& p : c.pixels) {
+    const uint32_t kind = rng() % 4;
+    const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : rng() % 256;
+    p = a << 24;
+    for (int shift : {0, 8, 16}) p |= (a == 0 ? 0u : rng() % (a + 1)) << shift;
+  }
+  return c;
+}
+
+// Every version of the inner loops draws the same pixels as the plain one: random pictures scaled
+// into random boxes (shrinking, enlarging, mixed, odd sizes, one-pixel boxes and pictures),
+// clipped at random, over a random ground.
+TEST(BoxScaler, EveryPathDrawsThePlainPixels) {
+  std::mt19937 rng(1684);
+  uint64_t checksum = 0;
+  int compared = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto size = [&](int most) { return rng() % 5 == 0 ? 1 : 1 + static_cast<int>(rng() % static_cast<uint32_t>(most)); };
+    const int sw = size(90), sh = size(90), w = size(90), h = size(90);
+    const Canvas picture = random_picture(rng, sw, sh);
+    const int gw = 100, gh = 100;
+    const Canvas ground = random_picture(rng, gw, gh);
+    const int x = static_cast<int>(rng() % 40) - 10, y = static_cast<int>(rng() % 40) - 10;
+    const int cx0 = static_cast<int>(rng() % 30), cy0 = static_cast<int>(rng() % 30);
+    const int cx1 = cx0 + 1 + static_cast<int>(rng() % 100), cy1 = cy0 + 1 + static_cast<int>(rng() % 100);
+    Canvas plain = ground;
+    BoxScaler by_plain;
+    ASSERT_TRUE(by_plain.use(BoxScaler::Path::plain));
+    by_plain.draw(plain, picture, x, y, w, h, cx0, cy0, cx1, cy1);
+    for (uint32_t p : plain.pixels) checksum = checksum * 1099511628211ull ^ p;
+    for (BoxScaler::Path path : {BoxScaler::Path::sse2, BoxScaler::Path::avx2}) {
+      BoxScaler fast;
+      if (!fast.use(path)) continue;
+      Canvas drawn = ground;
+      fast.draw(drawn, picture, x, y, w, h, cx0, cy0, cx1, cy1);
+      ASSERT_TRUE(drawn.pixels == plain.pixels)
+          << "path " << static_cast<int>(path) << ": " << sw << "x" << sh << " into " << w << "x" << h << " at " << x
+          << "," << y << " clip " << cx0 << "," << cy0 << "-" << cx1 << "," << cy1;
+      ++compared;
+    }
+  }
+  if (BoxScaler::runs_here(BoxScaler::Path::sse2)) {
+    EXPECT_GE(compared, 400);
+  }
+  RecordProperty("checksum", std::to_string(checksum));
 }
 
 class WindowPictureTest : public zt84test::GaugeTest {};

@@ -1,5 +1,7 @@
 #include "panelhost/panel.h"
 
+#include "box_scale.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -206,16 +208,9 @@ void draw_label(Canvas& target, int x, int y, const std::vector<std::string>& li
 }
 
 // ---- scaling a picture into a box ----------------------------------------------------------------
-// A premultiplied pixel is spread to four 16-bit lanes of a 64-bit word (blue, green, red, alpha
-// from the low end), so that one multiply weighs all four channels.
+// The taps below; the passes that use them are in box_scale.cpp.
 
 namespace {
-
-constexpr uint64_t kLanes02 = 0x0000FFFF0000FFFFull;  // lanes 0 and 2 (blue, red) as 32-bit lanes
-
-uint64_t spread(uint32_t p) {
-  return (p & 0xFFu) | (uint64_t{(p >> 8) & 0xFFu} << 16) | (uint64_t{(p >> 16) & 0xFFu} << 32) | (uint64_t{p >> 24} << 48);
-}
 
 // A premultiplied pixel "over" another.
 uint32_t over(uint32_t src, uint32_t dst) {
@@ -231,6 +226,33 @@ uint32_t over(uint32_t src, uint32_t dst) {
 }
 
 }  // namespace
+
+bool BoxScaler::runs_here(Path p) {
+  switch (p) {
+    case Path::plain:
+      return true;
+#if defined(__x86_64__)
+    case Path::sse2:
+      return true;
+    case Path::avx2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#endif
+    default:
+      return false;
+  }
+}
+
+BoxScaler::Path BoxScaler::fastest() {
+  static const Path best = runs_here(Path::avx2) ? Path::avx2 : runs_here(Path::sse2) ? Path::sse2 : Path::plain;
+  return best;
+}
+
+bool BoxScaler::use(Path p) {
+  if (!runs_here(p)) return false;
+  path_ = p;
+  return true;
+}
 
 void BoxScaler::Taps::make(int source, int box) {
   first.assign(static_cast<std::size_t>(box), 0);
@@ -305,43 +327,23 @@ void BoxScaler::draw(Canvas& target, const Canvas& picture, int x, int y, int w,
   const int sy1 = y_.first[static_cast<std::size_t>(last)] +
                   (y_.start[static_cast<std::size_t>(last) + 1] - y_.start[static_cast<std::size_t>(last)]);
   const std::size_t columns = static_cast<std::size_t>(i1 - i0);
-  const int sx0 = x_.first[static_cast<std::size_t>(i0)];
-  const int sx1 = x_.first[static_cast<std::size_t>(i1) - 1] +
-                  (x_.start[static_cast<std::size_t>(i1)] - x_.start[static_cast<std::size_t>(i1) - 1]);
-  uint64_t* spread_row = spread_.data() - sx0;  // source pixels sx0..sx1 of the row, spread
-  for (int sy = sy0; sy < sy1; ++sy) {
-    const uint32_t* s = in + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw);
-    for (int sx = sx0; sx < sx1; ++sx) spread_row[sx] = spread(s[sx]);
-    uint64_t* row = rows_.data() + static_cast<std::size_t>(sy - sy0) * columns;
-    for (int i = i0; i < i1; ++i) {
-      const uint64_t* p = spread_row + x_.first[static_cast<std::size_t>(i)];
-      const uint16_t* wt = x_.weight.data() + x_.start[static_cast<std::size_t>(i)];
-      const int n = x_.start[static_cast<std::size_t>(i) + 1] - x_.start[static_cast<std::size_t>(i)];
-      uint64_t acc = 0;
-      for (int k = 0; k < n; ++k) acc += p[k] * wt[k];
-      row[i - i0] = acc;
-    }
-  }
+  box_scale::Across across = &box_scale::across_plain;
+  box_scale::Down down = &box_scale::down_plain;
+#if defined(__x86_64__)
+  if (path_ != Path::plain) across = &box_scale::across_sse2;
+  if (path_ == Path::sse2) down = &box_scale::down_sse2;
+  if (path_ == Path::avx2) down = &box_scale::down_avx2;
+#endif
+  const box_scale::TapsView across_taps{x_.first.data(), x_.start.data(), x_.weight.data()};
+  for (int sy = sy0; sy < sy1; ++sy)
+    across(rows_.data() + static_cast<std::size_t>(sy - sy0) * columns,
+           in + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw), across_taps, i0, i1, spread_.data());
   // Down: box rows from the filtered rows, laid over the target.
-  constexpr uint64_t kHalf = 0x0000800000008000ull;
   for (int r = r0; r < r1; ++r) {
-    const uint64_t* base = rows_.data() + static_cast<std::size_t>(y_.first[static_cast<std::size_t>(r)] - sy0) * columns;
-    const uint16_t* wt = y_.weight.data() + y_.start[static_cast<std::size_t>(r)];
-    const int n = y_.start[static_cast<std::size_t>(r) + 1] - y_.start[static_cast<std::size_t>(r)];
-    uint32_t* d = out + static_cast<std::size_t>(y + r) * tw + static_cast<std::size_t>(x + i0);
-    for (std::size_t c = 0; c < columns; ++c) {
-      uint64_t blue_red = kHalf, green_alpha = kHalf;
-      for (int k = 0; k < n; ++k) {
-        const uint64_t v = base[static_cast<std::size_t>(k) * columns + c];
-        blue_red += (v & kLanes02) * wt[k];
-        green_alpha += ((v >> 16) & kLanes02) * wt[k];
-      }
-      blue_red = (blue_red >> 16) & 0x000000FF000000FFull;
-      green_alpha = (green_alpha >> 16) & 0x000000FF000000FFull;
-      const uint32_t p = static_cast<uint32_t>(blue_red) | static_cast<uint32_t>(green_alpha) << 8 |
-                         static_cast<uint32_t>(blue_red >> 32) << 16 | static_cast<uint32_t>(green_alpha >> 32) << 24;
-      d[c] = over(p, d[c]);
-    }
+    const std::size_t at = static_cast<std::size_t>(r);
+    down(out + static_cast<std::size_t>(y + r) * tw + static_cast<std::size_t>(x + i0),
+         rows_.data() + static_cast<std::size_t>(y_.first[at] - sy0) * columns, columns,
+         y_.weight.data() + y_.start[at], y_.start[at + 1] - y_.start[at]);
   }
 }
 
