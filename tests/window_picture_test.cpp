@@ -88,14 +88,16 @@ Canvas random_picture(std::mt19937& rng, int w, int h) {
 
 // Every version of the inner loops draws the same pixels as the plain one: random pictures scaled
 // into random boxes (shrinking, enlarging, mixed, odd sizes, one-pixel boxes and pictures),
-// clipped at random, over a random ground.
+// clipped at random, over a random ground; and pictures at their own size.
 TEST(BoxScaler, EveryPathDrawsThePlainPixels) {
   std::mt19937 rng(1684);
   uint64_t checksum = 0;
   int compared = 0;
   for (int round = 0; round < 400; ++round) {
     auto size = [&](int most) { return rng() % 5 == 0 ? 1 : 1 + static_cast<int>(rng() % static_cast<uint32_t>(most)); };
-    const int sw = size(90), sh = size(90), w = size(90), h = size(90);
+    const int sw = size(90), sh = size(90);
+    const bool own_size = round % 8 == 0;  // laid over as it is
+    const int w = own_size ? sw : size(90), h = own_size ? sh : size(90);
     const Canvas picture = random_picture(rng, sw, sh);
     const int gw = 100, gh = 100;
     const Canvas ground = random_picture(rng, gw, gh);

@@ -58,6 +58,10 @@ void across_plain(uint64_t* row, const uint32_t* src, const TapsView& taps, int 
   }
 }
 
+void over_plain(uint32_t* d, const uint32_t* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = over(s[i], d[i]);
+}
+
 void down_plain(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n) {
   for (std::size_t c = 0; c < columns; ++c) d[c] = over(down_one(rows + c, columns, wt, n), d[c]);
 }
@@ -102,22 +106,34 @@ void across_sse2(uint64_t* row, const uint32_t* src, const TapsView& taps, int i
   const __m128i zero = _mm_setzero_si128();
   for (int i = i0; i < i1; ++i) {
     const uint32_t* p = src + taps.first[i];
-    const uint16_t* wt = taps.weight + taps.start[i];
+    const uint16_t* w = taps.lanes + 4 * taps.start[i];
     const int n = taps.start[i + 1] - taps.start[i];
     __m128i acc = zero;  // two pixels' worth of lanes, summed at the end
     int k = 0;
     for (; k + 1 < n; k += 2) {
       __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
-      __m128i w = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(wt[k])), _mm_set1_epi16(static_cast<short>(wt[k + 1])));
-      acc = _mm_add_epi16(acc, _mm_mullo_epi16(v, w));
+      acc = _mm_add_epi16(acc, _mm_mullo_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * k))));
     }
     if (k < n) {
       __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
-      acc = _mm_add_epi16(acc, _mm_mullo_epi16(v, _mm_set1_epi16(static_cast<short>(wt[k]))));
+      acc = _mm_add_epi16(acc, _mm_mullo_epi16(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 4 * k))));
     }
     acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 8));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row + (i - i0)), acc);
   }
+}
+
+void over_sse2(uint32_t* d, const uint32_t* s, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i* out = reinterpret_cast<__m128i*>(d + i);
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))) & 0x8888;
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    if (clear == 0xFFFF) continue;
+    _mm_storeu_si128(out, opaque == 0x8888 ? v : over4(v, _mm_loadu_si128(out)));
+  }
+  for (; i < n; ++i) d[i] = over(s[i], d[i]);
 }
 
 namespace {

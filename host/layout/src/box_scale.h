@@ -17,6 +17,7 @@ struct TapsView {
   const int32_t* first;
   const int32_t* start;
   const uint16_t* weight;
+  const uint16_t* lanes;  // each weight four times over (the vector versions')
 };
 
 // Box columns i0..i1 of one source row `src` into row[0 .. i1 - i0). `spread` is scratch room for
@@ -29,7 +30,12 @@ using Down = void (*)(uint32_t* d, const uint64_t* rows, std::size_t columns, co
 void across_plain(uint64_t* row, const uint32_t* src, const TapsView& taps, int i0, int i1, uint64_t* spread);
 void down_plain(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);
 
+// n pixels of s over d.
+using Over = void (*)(uint32_t* d, const uint32_t* s, std::size_t n);
+void over_plain(uint32_t* d, const uint32_t* s, std::size_t n);
+
 #if defined(__x86_64__)
+void over_sse2(uint32_t* d, const uint32_t* s, std::size_t n);
 void across_sse2(uint64_t* row, const uint32_t* src, const TapsView& taps, int i0, int i1, uint64_t* spread);
 void down_sse2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);
 void down_avx2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);

@@ -210,23 +210,6 @@ void draw_label(Canvas& target, int x, int y, const std::vector<std::string>& li
 // ---- scaling a picture into a box ----------------------------------------------------------------
 // The taps below; the passes that use them are in box_scale.cpp.
 
-namespace {
-
-// A premultiplied pixel "over" another.
-uint32_t over(uint32_t src, uint32_t dst) {
-  const uint32_t a = src >> 24;
-  if (a == 255) return src;
-  if (src == 0) return dst;
-  const uint32_t keep = 255 - a;
-  uint32_t rb = (dst & 0x00FF00FFu) * keep + 0x00800080u;
-  uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  return src + (rb | (ag << 8));
-}
-
-}  // namespace
-
 bool BoxScaler::runs_here(Path p) {
   switch (p) {
     case Path::plain:
@@ -292,6 +275,8 @@ void BoxScaler::Taps::make(int source, int box) {
     }
   }
   start[static_cast<std::size_t>(box)] = static_cast<int32_t>(weight.size());
+  lanes.clear();
+  for (uint16_t w : weight) lanes.insert(lanes.end(), 4, w);
 }
 
 void BoxScaler::draw(Canvas& target, const Canvas& picture, int x, int y, int w, int h, int cx0, int cy0, int cx1, int cy1) {
@@ -305,11 +290,16 @@ void BoxScaler::draw(Canvas& target, const Canvas& picture, int x, int y, int w,
   const std::size_t tw = static_cast<std::size_t>(target.width);
   const uint32_t* in = picture.pixels.data();
 
+#if defined(__x86_64__)
+  const box_scale::Over over_row = path_ == Path::plain ? &box_scale::over_plain : &box_scale::over_sse2;
+#else
+  const box_scale::Over over_row = &box_scale::over_plain;
+#endif
   if (sw == w && sh == h) {  // at its own size: laid over as it is
     for (int r = r0; r < r1; ++r) {
       const uint32_t* s = in + static_cast<std::size_t>(r) * static_cast<std::size_t>(sw);
       uint32_t* d = out + static_cast<std::size_t>(y + r) * tw;
-      for (int i = i0; i < i1; ++i) d[x + i] = over(s[i], d[x + i]);
+      over_row(d + x + i0, s + i0, static_cast<std::size_t>(i1 - i0));
     }
     return;
   }
@@ -334,7 +324,7 @@ void BoxScaler::draw(Canvas& target, const Canvas& picture, int x, int y, int w,
   if (path_ == Path::sse2) down = &box_scale::down_sse2;
   if (path_ == Path::avx2) down = &box_scale::down_avx2;
 #endif
-  const box_scale::TapsView across_taps{x_.first.data(), x_.start.data(), x_.weight.data()};
+  const box_scale::TapsView across_taps{x_.first.data(), x_.start.data(), x_.weight.data(), x_.lanes.data()};
   for (int sy = sy0; sy < sy1; ++sy)
     across(rows_.data() + static_cast<std::size_t>(sy - sy0) * columns,
            in + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw), across_taps, i0, i1, spread_.data());

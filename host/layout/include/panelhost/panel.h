@@ -100,6 +100,7 @@ class BoxScaler {
     std::vector<int32_t> first;   // per box pixel: its first source pixel
     std::vector<int32_t> start;   // per box pixel: where its weights start in `weight` (n + 1 entries)
     std::vector<uint16_t> weight; // in 256ths, summing to 256 for each box pixel
+    std::vector<uint16_t> lanes;  // each weight four times over, one for each channel
     void make(int source, int box);
   };
   Path path_;
