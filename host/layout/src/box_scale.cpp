@@ -110,9 +110,16 @@ void across_sse2(uint64_t* row, const uint32_t* src, const TapsView& taps, int i
     const int n = taps.start[i + 1] - taps.start[i];
     __m128i acc = zero;  // two pixels' worth of lanes, summed at the end
     int k = 0;
-    for (; k + 1 < n; k += 2) {
+    for (; k + 3 < n; k += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i* wk = reinterpret_cast<const __m128i*>(w + 4 * k);
+      acc = _mm_add_epi16(acc, _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(wk)));
+      acc = _mm_add_epi16(acc, _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(wk + 1)));
+    }
+    if (k + 1 < n) {
       __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
       acc = _mm_add_epi16(acc, _mm_mullo_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * k))));
+      k += 2;
     }
     if (k < n) {
       __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
