@@ -97,10 +97,22 @@ int32_t nav_source() { return block().get(field::nav_source); }
 // A distance or speed that is not there.
 constexpr double kAbsent = -1.0;
 
-// The engine's GPS records, copied from the addresses in the block. The block's bytes may hold any
-// address: one that is null or names no readable memory gives no record, which reads as no GPS
-// data, the same as gps_valid clear.
-gps::NavRecord gps_record() { return gps::read_nav_record(block().get(field::gps_nav_record)); }
+// The engine's GPS records, copied from the addresses in the block once a frame, before the
+// elements update (a copy goes through the kernel). The block's bytes may hold any address: one
+// that is null or names no readable memory gives no record, which reads as no GPS data, the same
+// as gps_valid clear.
+gps::NavRecord gps_this_frame;
+gps::WaypointIdent waypoint_this_frame;
+
+void copy_gps_records() {
+  gps_this_frame = gps::read_nav_record(block().get(field::gps_nav_record));
+  waypoint_this_frame = gps_this_frame.present
+                            ? gps::read_waypoint_ident(block().get(field::gps_waypoint_table),
+                                                       gps_this_frame.get<int32_t>(gps::kActiveWaypoint))
+                            : gps::WaypointIdent{};
+}
+
+const gps::NavRecord& gps_record() { return gps_this_frame; }
 
 double gps_bearing() { return gps_record().get<int32_t>(gps::kWaypointBearing); }
 
@@ -115,11 +127,7 @@ double gps_ground_speed() {
 }
 
 // The active waypoint's identifier; empty without one.
-gps::WaypointIdent gps_ident() {
-  gps::NavRecord record = gps_record();
-  if (!record.present) return {};
-  return gps::read_waypoint_ident(block().get(field::gps_waypoint_table), record.get<int32_t>(gps::kActiveWaypoint));
-}
+const gps::WaypointIdent& gps_ident() { return waypoint_this_frame; }
 
 bool gps_valid() { return block().get(field::gps_valid) != 0 && gps_record().present; }
 
@@ -294,10 +302,17 @@ MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB36), end_of_parent(), end
 
 // ---- update routine -----------------------------------------------------------------------------
 
-void before_update() { first_receiver_signal = non_zero(refreshed(nav1_signal)) ? 1 : 0; }
+void before_update() {
+  copy_gps_records();
+  first_receiver_signal = non_zero(refreshed(nav1_signal)) ? 1 : 0;
+}
 
 // A reinstalled gauge writes every readout and sets every pointer's appearance on its first frame.
-void after_install() { memory = Memory{}; }
+void after_install() {
+  memory = Memory{};
+  gps_this_frame = {};
+  waypoint_this_frame = {};
+}
 
 // ---- compass, course and deviation ---------------------------------------------------------------
 
