@@ -122,8 +122,18 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map.
-void affine_run(uint32_t* row, const Texture& src, const Affine& m, int y, int x0, int x1) {
+// A premultiplied pixel times a coverage of 0 to 255.
+uint32_t scaled_by(uint32_t p, uint32_t cover) {
+  uint32_t rb = (p & 0x00FF00FFu) * cover + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((p >> 8) & 0x00FF00FFu) * cover + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, laid
+// over `out` (pixel x0 at out[0]).
+void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
   const double py = y + 0.5;
   // Sample coordinates in texel-centre space (texel i's centre at i): s = u - 0.5.
   const double s0 = m.a * 0.5 + m.b * py + m.c - 0.5;
@@ -148,7 +158,27 @@ void affine_run(uint32_t* row, const Texture& src, const Affine& m, int y, int x
                   static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne)),
                   static_cast<int32_t>(std::lround(m.a * kOne)),
                   static_cast<int32_t>(std::lround(m.d * kOne))};
-  kernel_for(src)(row + xs, xe - xs, line);
+  kernel_for(src)(out + (xs - x0), xe - xs, line);
+}
+
+
+// The pixels of row y that a shrunk window covers in part: each sampled, then laid over by the
+// part of it that the window covers.
+void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Window& w, int y, int my, int ox,
+                  const Rect& area) {
+  constexpr int kChunk = 64;
+  uint32_t sample[kChunk];
+  for (uint32_t i = w.partial.first[my]; i < w.partial.first[my + 1]; ++i) {
+    const int a = std::max(w.partial.runs[i].x0 + ox, area.x0);
+    const int b = std::min(w.partial.runs[i].x1 + ox, area.x1);
+    for (int x = a; x < b; x += kChunk) {
+      const int n = std::min(kChunk, b - x);
+      std::fill(sample, sample + n, 0u);
+      affine_run(sample, src, m, y, x, x + n);
+      const uint8_t* cover = w.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(w.width) + (x - ox);
+      for (int k = 0; k < n; ++k) row[x + k] = span::over(scaled_by(sample[k], cover[k]), row[x + k]);
+    }
+  }
 }
 
 }  // namespace
@@ -245,6 +275,128 @@ Window make_window(const Image& mask) {
   return w;
 }
 
+namespace {
+
+// For each pixel of a shrunk row, the source pixels it covers and the share of it each covers.
+struct AreaTaps {
+  int size = 0;
+  std::vector<int> first;      // per shrunk pixel: its first source pixel
+  std::vector<int> start;      // per shrunk pixel: where its shares start (size + 1 entries)
+  std::vector<float> share;
+
+  AreaTaps(int source, double s, double phase) {
+    size = std::max(1, static_cast<int>(std::ceil(phase + source * s - 1e-9)));
+    for (int i = 0; i < size; ++i) {
+      const double lo = (i - phase) / s, hi = (i + 1 - phase) / s;
+      const int j0 = std::max(0, static_cast<int>(std::floor(lo)));
+      const int j1 = std::min(source, static_cast<int>(std::ceil(hi)));
+      first.push_back(j0);
+      start.push_back(static_cast<int>(share.size()));
+      for (int j = j0; j < j1; ++j)
+        share.push_back(static_cast<float>((std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j))) * s));
+    }
+    start.push_back(static_cast<int>(share.size()));
+  }
+};
+
+// Shrinks a width x height picture of `channels` floats a pixel, whose rows `row(y, out)` gives,
+// into tx.size x ty.size pixels: across each row first, then down.
+template <typename RowReader>
+std::vector<float> area_shrink(int width, int height, int channels, const AreaTaps& tx, const AreaTaps& ty,
+                               RowReader row) {
+  const size_t c = static_cast<size_t>(channels);
+  const size_t out_w = static_cast<size_t>(tx.size);
+  std::vector<float> line(static_cast<size_t>(width) * c);
+  std::vector<float> across(out_w * static_cast<size_t>(height) * c, 0.f);
+  for (int y = 0; y < height; ++y) {
+    row(y, line.data());
+    float* out = across.data() + static_cast<size_t>(y) * out_w * c;
+    for (size_t i = 0; i < out_w; ++i)
+      for (int k = tx.start[i]; k < tx.start[i + 1]; ++k) {
+        const float* in = line.data() + static_cast<size_t>(tx.first[i] + (k - tx.start[i])) * c;
+        for (size_t ch = 0; ch < c; ++ch) out[i * c + ch] += tx.share[static_cast<size_t>(k)] * in[ch];
+      }
+  }
+  std::vector<float> shrunk(out_w * static_cast<size_t>(ty.size) * c, 0.f);
+  for (size_t r = 0; r < static_cast<size_t>(ty.size); ++r)
+    for (int k = ty.start[r]; k < ty.start[r + 1]; ++k) {
+      const float* in = across.data() + static_cast<size_t>(ty.first[r] + (k - ty.start[r])) * out_w * c;
+      float* out = shrunk.data() + r * out_w * c;
+      const float w = ty.share[static_cast<size_t>(k)];
+      for (size_t i = 0; i < out_w * c; ++i) out[i] += w * in[i];
+    }
+  return shrunk;
+}
+
+uint32_t to_byte(float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// Fills a texture's ink box and runs of visible pixels from its pixels.
+void find_ink(Texture& t) {
+  const uint32_t* origin = t.storage.data() + Texture::kBorder * t.stride + Texture::kBorder;
+  auto visible = [&](int x, int y) { return origin[y * t.stride + x] != 0; };
+  int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) {
+      if (!visible(x, y)) continue;
+      ix0 = std::min(ix0, x), ix1 = std::max(ix1, x + 1);
+      iy0 = std::min(iy0, y), iy1 = y + 1;
+    }
+  t.ink = ix0 < ix1 ? Rect{ix0, iy0, ix1, iy1} : Rect{};
+  t.visible = runs_of(t.width, t.height, visible);
+}
+
+}  // namespace
+
+Texture shrink(const Texture& src, const Shrink& by) {
+  const AreaTaps tx(src.width, by.sx, by.phase_x), ty(src.height, by.sy, by.phase_y);
+  const std::vector<float> shrunk = area_shrink(src.width, src.height, 4, tx, ty, [&](int y, float* out) {
+    const uint32_t* in = src.origin() + static_cast<std::ptrdiff_t>(y) * src.stride;
+    for (int x = 0; x < src.width; ++x)
+      for (int ch = 0; ch < 4; ++ch) out[x * 4 + ch] = static_cast<float>((in[x] >> (24 - 8 * ch)) & 0xFFu);
+  });
+  Texture t;
+  t.width = tx.size;
+  t.height = ty.size;
+  t.stride = t.width + 2 * Texture::kBorder;
+  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
+  t.opaque = true;
+  for (int y = 0; y < t.height; ++y) {
+    uint32_t* out = t.storage.data() + static_cast<std::ptrdiff_t>(y + Texture::kBorder) * t.stride + Texture::kBorder;
+    const float* in = shrunk.data() + static_cast<size_t>(y) * static_cast<size_t>(t.width) * 4;
+    for (int x = 0; x < t.width; ++x) {
+      const uint32_t a = to_byte(in[x * 4]);
+      uint32_t p = a << 24;
+      for (int ch = 1; ch < 4; ++ch) p |= std::min(a, to_byte(in[x * 4 + ch])) << (24 - 8 * ch);
+      out[x] = a == 0 ? 0u : p;
+      if (a != 0 && a != 255) t.opaque = false;
+    }
+  }
+  find_ink(t);
+  return t;
+}
+
+Window shrink(const Window& window, const Shrink& by) {
+  const AreaTaps tx(window.width, by.sx, by.phase_x), ty(window.height, by.sy, by.phase_y);
+  const std::vector<float> shrunk = area_shrink(window.width, window.height, 1, tx, ty, [&](int y, float* out) {
+    std::fill(out, out + window.width, 0.f);
+    for (uint32_t i = window.inside.first[static_cast<size_t>(y)]; i < window.inside.first[static_cast<size_t>(y) + 1]; ++i)
+      std::fill(out + window.inside.runs[i].x0, out + window.inside.runs[i].x1, 1.f);
+  });
+  Window w;
+  w.width = tx.size;
+  w.height = ty.size;
+  w.coverage.resize(shrunk.size());
+  for (size_t i = 0; i < shrunk.size(); ++i) w.coverage[i] = static_cast<uint8_t>(to_byte(shrunk[i] * 255.f));
+  auto cover = [&](int x, int y) { return w.coverage[static_cast<size_t>(y) * static_cast<size_t>(w.width) + static_cast<size_t>(x)]; };
+  w.inside = runs_of(w.width, w.height, [&](int x, int y) { return cover(x, y) == 255; });
+  w.partial = runs_of(w.width, w.height, [&](int x, int y) { return cover(x, y) != 0 && cover(x, y) != 255; });
+  if (window.has_markings) {
+    w.markings = shrink(window.markings, by);
+    w.has_markings = !w.markings.ink.empty();
+  }
+  return w;
+}
+
 void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rect& clip) {
   if (src.ink.empty()) return;
   Rect placed{clamp_to_int(x + src.ink.x0), clamp_to_int(y + src.ink.y0), clamp_to_int(x + src.ink.x1),
@@ -259,7 +411,12 @@ void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rec
     for (uint32_t i = src.visible.first[ty]; i < src.visible.first[ty + 1]; ++i) {
       int a = std::max(src.visible.runs[i].x0 + ox, area.x0);
       int b = std::min(src.visible.runs[i].x1 + ox, area.x1);
-      if (a < b) std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+      if (a >= b) continue;
+      if (src.opaque) {
+        std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+      } else {
+        for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
+      }
     }
   }
 }
@@ -297,15 +454,16 @@ void draw_affine(const Target& dst, const Texture& src, const Affine& m, const R
   for (int y = area.y0; y < area.y1; ++y) {
     uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
     if (window == nullptr) {
-      affine_run(row, src, m, y, area.x0, area.x1);
+      affine_run(row + area.x0, src, m, y, area.x0, area.x1);
       continue;
     }
     const int my = y - static_cast<int>(wy), ox = static_cast<int>(wx);
     for (uint32_t i = window->inside.first[my]; i < window->inside.first[my + 1]; ++i) {
       int a = std::max(window->inside.runs[i].x0 + ox, area.x0);
       int b = std::min(window->inside.runs[i].x1 + ox, area.x1);
-      if (a < b) affine_run(row, src, m, y, a, b);
+      if (a < b) affine_run(row + a, src, m, y, a, b);
     }
+    if (!window->partial.first.empty()) draw_partial(row, src, m, *window, y, my, ox, area);
   }
 }
 
