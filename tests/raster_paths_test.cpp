@@ -188,6 +188,35 @@ TEST_F(RasterPathsTest, EveryVersionDrawsThePlainVersionsPixels) {
   EXPECT_EQ(plain_sum, kPlainChecksum);
 }
 
+// Bitmaps and windows shrunk for a picture drawn smaller than its gauge (partly transparent
+// texels, partly covered window edges, drawn a few pixels at a time): every version still draws
+// the plain version's pixels.
+TEST_F(RasterPathsTest, ShrunkBitmapsAndWindowsDrawAlikeOnEveryVersion) {
+  std::vector<Path> fast;
+  for (Path p : {Path::sse2, Path::avx2})
+    if (raster::runs_here(p)) fast.push_back(p);
+  if (fast.empty()) GTEST_SKIP() << "this processor runs no vector version";
+
+  Dice dice(20261215);
+  long partial_runs = 0;
+  for (int n = 0; n < 300; ++n) {
+    Draw d = random_draw(dice);
+    const raster::Shrink by{dice.real(0.2, 1), dice.real(0.2, 1), dice.real(0, 0.99), dice.real(0, 0.99)};
+    d.texture = raster::shrink(d.texture, by);
+    if (d.masked) {
+      d.window = raster::shrink(d.window, by);
+      partial_runs += static_cast<long>(d.window.partial.runs.size());
+    }
+    const std::vector<uint32_t> plain = drawn_by(Path::plain, d);
+    for (Path f : fast) {
+      const std::vector<uint32_t> got = drawn_by(f, d);
+      for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_LE(channel_distance(got[i], plain[i]), 1) << raster::path_name(f) << ", draw " << n << ", pixel " << i;
+    }
+  }
+  EXPECT_GT(partial_runs, 1000);  // the windows' partly covered edges were drawn through
+}
+
 TEST_F(RasterPathsTest, VersionsTheProcessorCannotRunAreRefused) {
   EXPECT_TRUE(raster::runs_here(Path::plain));
   EXPECT_TRUE(raster::use_path(Path::plain));

@@ -3,6 +3,7 @@
 // The renderer's state of one gauge (Gauge::drawing) and the steps of bringing its picture up to
 // date: survey what it shows now, then paint it when that changed.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -76,7 +77,7 @@ struct GaugeDrawing {
   std::map<std::pair<const Image*, bool>, TextureEntry> textures;
   std::map<const Image*, WindowEntry> windows;
   // Drawn smaller: moving bitmaps shrunk, and bitmaps and windows shrunk where they stand.
-  std::map<std::pair<const Image*, bool>, TextureEntry> shrunk_textures;
+  std::map<std::tuple<const Image*, bool, bool>, TextureEntry> shrunk_textures;
   std::map<std::tuple<const Image*, bool, int, int>, PlacedTexture> placed_textures;
   std::map<std::tuple<const Image*, int, int>, PlacedWindow> placed_windows;
   std::map<int, text::Layout> layouts;
@@ -96,11 +97,19 @@ struct GaugeDrawing {
     return e.window;
   }
 
-  // The bitmap shrunk to the picture's scale, its pixel u at the shrunk copy's u * scale.
-  const raster::Texture& shrunk_texture(const Image& image, bool keyed) {
-    TextureEntry& e = shrunk_textures[{&image, keyed}];
-    if (e.from.renew(image)) e.texture = raster::shrink(raster::make_texture(image, keyed), raster::Shrink{sx, sy, 0, 0});
-    return e.texture;
+  // The bitmap shrunk for the picture: its pixel (u, v) at (u * kx, v * ky) of the shrunk copy.
+  // A bitmap that only moves is shrunk as the picture is (kx = sx, ky = sy); one that turns is
+  // shrunk alike both ways, by the smaller of the two, so that turned either way it is read no
+  // more than a texel a pixel.
+  struct Shrunk {
+    double kx = 1, ky = 1;
+    const raster::Texture* texture = nullptr;
+  };
+  Shrunk shrunk_texture(const Image& image, bool keyed, bool turns) {
+    const double kx = turns ? std::min(sx, sy) : sx, ky = turns ? kx : sy;
+    TextureEntry& e = shrunk_textures[{&image, keyed, turns}];
+    if (e.from.renew(image)) e.texture = raster::shrink(raster::make_texture(image, keyed), raster::Shrink{kx, ky, 0, 0});
+    return Shrunk{kx, ky, &e.texture};
   }
 
   // The bitmap with its top-left at gauge pixel (x, y), shrunk onto the picture's pixels.

@@ -124,25 +124,26 @@ class Painter {
 
   // A bitmap drawn through `to_texture`, a map from gauge pixels to its pixels, and through the
   // mask window placed at gauge pixel (wx, wy) when one is given, with the mask's markings over.
-  void draw_mapped(const Node& node, const Image& image, const Affine& to_texture, const Image* mask = nullptr,
-                   int wx = 0, int wy = 0) {
+  // `turns`: the map may turn the bitmap (needles, sprites), not only move it.
+  void draw_mapped(const Node& node, const Image& image, const Affine& to_texture, bool turns,
+                   const Image* mask = nullptr, int wx = 0, int wy = 0) {
     if (!d_.shrunk()) {
       const Window* w = mask != nullptr ? &d_.window(*mask) : nullptr;
       raster::draw_affine(target_, d_.texture(image, keyed(node)), to_texture, target_.bounds(), w, wx, wy);
       if (w != nullptr && w->has_markings) raster::blit(target_, w->markings, wx, wy, target_.bounds());
       return;
     }
-    // Picture pixels are gauge pixels times (sx, sy), and so are the shrunk bitmap's.
-    const double sx = d_.sx, sy = d_.sy;
-    const Affine m{to_texture.a, to_texture.b * sx / sy, to_texture.c * sx,
-                   to_texture.d * sy / sx, to_texture.e, to_texture.f * sy};
-    const Texture& t = d_.shrunk_texture(image, keyed(node));
+    // Picture pixels are gauge pixels times (sx, sy); the shrunk bitmap's are its own times (kx, ky).
+    const GaugeDrawing::Shrunk t = d_.shrunk_texture(image, keyed(node), turns);
+    const double ax = 1 / d_.sx, ay = 1 / d_.sy;
+    const Affine& m = to_texture;
+    const Affine shrunk{m.a * t.kx * ax, m.b * t.kx * ay, m.c * t.kx, m.d * t.ky * ax, m.e * t.ky * ay, m.f * t.ky};
     if (mask == nullptr) {
-      raster::draw_affine(target_, t, m, target_.bounds());
+      raster::draw_affine(target_, *t.texture, shrunk, target_.bounds());
       return;
     }
     const GaugeDrawing::PlacedWindow& placed = d_.placed_window(*mask, wx, wy);
-    raster::draw_affine(target_, t, m, target_.bounds(), &placed.window, placed.x, placed.y);
+    raster::draw_affine(target_, *t.texture, shrunk, target_.bounds(), &placed.window, placed.x, placed.y);
     if (placed.window.has_markings) raster::blit(target_, placed.window.markings, placed.x, placed.y, target_.bounds());
   }
 
@@ -190,7 +191,7 @@ class Painter {
     const double ox = e->offset.x + 0.5, oy = e->offset.y + 0.5;
     // texture = R(-angle) (picture - pivot) + offset
     Affine m{c, s, ox - c * px - s * py, -s, c, oy + s * px - c * py};
-    draw_mapped(node, *image, m);
+    draw_mapped(node, *image, m, true);
   }
 
   void draw_slider(const Node& node) {
@@ -203,7 +204,7 @@ class Painter {
       raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x + static_cast<int64_t>(dx),
                    e->position.y + static_cast<int64_t>(dy), target_.bounds());
     } else {
-      draw_mapped(node, *image, Affine{1, 0, -(e->position.x + dx), 0, 1, -(e->position.y + dy)});
+      draw_mapped(node, *image, Affine{1, 0, -(e->position.x + dx), 0, 1, -(e->position.y + dy)}, false);
     }
   }
 
@@ -222,7 +223,8 @@ class Painter {
     const auto& moving = as<zt::MovingImageElement>(e);
     double sx = finite_or_zero(node.x - moving.min_x), sy = finite_or_zero(node.y - moving.min_y);
     // texture = picture - position + (sx, sy)
-    draw_mapped(node, *image, Affine{1, 0, sx - e->position.x, 0, 1, sy - e->position.y}, w, e->position.x, e->position.y);
+    draw_mapped(node, *image, Affine{1, 0, sx - e->position.x, 0, 1, sy - e->position.y}, false, w, e->position.x,
+                e->position.y);
   }
 
   // The texture centred on `offset`, its window moved over it by (x * scale_x, y * scale_y) (the
@@ -253,7 +255,7 @@ class Painter {
     // picture = Rccw(turn) (texture - centre - shift) + offset, so
     // texture = Rccw(-turn) (picture - offset) + shift + centre, with Rccw(-a) = [[c, -s], [s, c]].
     Affine m{c, -s, -c * ocx + s * ocy + shift_x + tcx, s, c, -s * ocx - c * ocy + shift_y + tcy};
-    draw_mapped(node, *image, m, w, e->position.x, e->position.y);
+    draw_mapped(node, *image, m, true, w, e->position.x, e->position.y);
   }
 
   void draw_string(const Node& node) {
@@ -275,7 +277,7 @@ class Painter {
       bw = std::max(1, static_cast<int>(std::lround(bw * d_.sx))), bh = std::max(1, static_cast<int>(std::lround(bh * d_.sy)));
     }
     text::Layout& layout = d_.layouts[node.index];
-    if (!text::layout(layout, face, string.font_weight, bw, bh, content)) {
+    if (!text::layout(layout, face, string.font_weight, bw, bh, content, d_.sx / d_.sy)) {
       warn(node, std::string("no font could be found for \"") + face + "\"; the text is not drawn");
       return;
     }
