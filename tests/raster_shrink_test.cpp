@@ -50,7 +50,7 @@ TEST(RasterShrinkTest, EachPixelIsTheAverageOfWhatItCovers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const raster::Texture t = raster::shrink(raster::make_texture(c.bitmap, true), c.by);
+    const raster::Texture t = raster::shrink(c.bitmap, true, c.by);
     EXPECT_EQ(t.width, c.width);
     EXPECT_EQ(t.height, c.height);
     EXPECT_EQ(pixels_of(t), c.expected);
@@ -62,8 +62,7 @@ TEST(RasterShrinkTest, EachPixelIsTheAverageOfWhatItCovers) {
 // A 3-pixel-wide window in a 4-pixel mask, halved: the left pixel is inside, the right one is half
 // covered; drawn through it, white over black shows whole on the left and at half on the right.
 TEST(RasterShrinkTest, PartlyCoveredWindowPixelsShowTheirShare) {
-  const raster::Window whole = raster::make_window(image(4, 2, {kIn, kIn, kIn, 0, kIn, kIn, kIn, 0}));
-  const raster::Window w = raster::shrink(whole, {0.5, 0.5, 0, 0});
+  const raster::Window w = raster::shrink(image(4, 2, {kIn, kIn, kIn, 0, kIn, kIn, kIn, 0}), {0.5, 0.5, 0, 0});
   ASSERT_EQ(w.width, 2);
   ASSERT_EQ(w.height, 1);
   EXPECT_EQ(w.coverage, (std::vector<uint8_t>{255, 128}));
@@ -84,7 +83,7 @@ TEST(RasterShrinkTest, PartlyCoveredWindowPixelsShowTheirShare) {
 // A shrunk bitmap's partly covered edges are laid over the picture, not copied onto it.
 TEST(RasterShrinkTest, PartlyCoveredPixelsAreLaidOver) {
   const raster::Texture t =
-      raster::shrink(raster::make_texture(image(2, 2, {0x0000FF, 0x000000, 0x0000FF, 0x0000FF}), true), {0.5, 0.5, 0, 0});
+      raster::shrink(image(2, 2, {0x0000FF, 0x000000, 0x0000FF, 0x0000FF}), true, {0.5, 0.5, 0, 0});
   std::vector<uint32_t> ground = {0xFFFFFFFFu, 0xFFFFFFFFu};
   raster::Target target{ground.data(), 2, 1};
   raster::blit(target, t, 1, 0, target.bounds());
@@ -93,9 +92,7 @@ TEST(RasterShrinkTest, PartlyCoveredPixelsAreLaidOver) {
 
 // The marks of a mask shrink with its window, on the same pixels.
 TEST(RasterShrinkTest, MarkingsShrinkWithTheirWindow) {
-  const raster::Window whole = raster::make_window(image(2, 2, {0xFF00FF, kIn, 0xFF00FF, kIn}));
-  ASSERT_TRUE(whole.has_markings);
-  const raster::Window w = raster::shrink(whole, {0.5, 0.5, 0.5, 0});
+  const raster::Window w = raster::shrink(image(2, 2, {0xFF00FF, kIn, 0xFF00FF, kIn}), {0.5, 0.5, 0.5, 0});
   ASSERT_EQ(w.width, 2);
   EXPECT_EQ(w.coverage, (std::vector<uint8_t>{128, 128}));
   ASSERT_TRUE(w.has_markings);

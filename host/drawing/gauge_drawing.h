@@ -108,7 +108,7 @@ struct GaugeDrawing {
   Shrunk shrunk_texture(const Image& image, bool keyed, bool turns) {
     const double kx = turns ? std::min(sx, sy) : sx, ky = turns ? kx : sy;
     TextureEntry& e = shrunk_textures[{&image, keyed, turns}];
-    if (e.from.renew(image)) e.texture = raster::shrink(raster::make_texture(image, keyed), raster::Shrink{kx, ky, 0, 0});
+    if (e.from.renew(image)) e.texture = raster::shrink(image, keyed, raster::Shrink{kx, ky, 0, 0});
     return Shrunk{kx, ky, &e.texture};
   }
 
@@ -117,7 +117,7 @@ struct GaugeDrawing {
     PlacedTexture& e = placed_textures[{&image, keyed, x, y}];
     if (e.from.renew(image)) {
       const raster::Shrink by = placed(x, y, e.x, e.y);
-      e.texture = raster::shrink(raster::make_texture(image, keyed), by);
+      e.texture = raster::shrink(image, keyed, by);
     }
     return e;
   }
@@ -127,7 +127,7 @@ struct GaugeDrawing {
     PlacedWindow& e = placed_windows[{&image, x, y}];
     if (e.from.renew(image)) {
       const raster::Shrink by = placed(x, y, e.x, e.y);
-      e.window = raster::shrink(raster::make_window(image), by);
+      e.window = raster::shrink(image, by);
     }
     return e;
   }

@@ -299,45 +299,78 @@ struct AreaTaps {
   }
 };
 
-// Shrinks a width x height picture of `channels` floats a pixel, whose rows `row(y, out)` gives,
-// into tx.size x ty.size pixels: across each row first, then down.
-template <typename RowReader>
-std::vector<float> area_shrink(int width, int height, int channels, const AreaTaps& tx, const AreaTaps& ty,
-                               RowReader row) {
-  const size_t c = static_cast<size_t>(channels);
-  const size_t out_w = static_cast<size_t>(tx.size);
-  std::vector<float> line(static_cast<size_t>(width) * c);
-  std::vector<float> across(out_w * static_cast<size_t>(height) * c, 0.f);
-  for (int y = 0; y < height; ++y) {
-    row(y, line.data());
-    float* out = across.data() + static_cast<size_t>(y) * out_w * c;
-    for (size_t i = 0; i < out_w; ++i)
-      for (int k = tx.start[i]; k < tx.start[i + 1]; ++k) {
-        const float* in = line.data() + static_cast<size_t>(tx.first[i] + (k - tx.start[i])) * c;
-        for (size_t ch = 0; ch < c; ++ch) out[i * c + ch] += tx.share[static_cast<size_t>(k)] * in[ch];
+// Shrinks a width x height picture of `channels` floats a pixel, row by row: `read(y, out)` gives
+// source row y, `write(r, row)` takes shrunk row r. Each source row is read once (shrunk rows
+// share at most one source row with the row before), and only a few rows are held at a time.
+template <typename RowReader, typename RowWriter>
+void area_shrink(int width, int height, int channels, const Shrink& by, RowReader read, RowWriter write) {
+  const AreaTaps tx(width, by.sx, by.phase_x), ty(height, by.sy, by.phase_y);
+  const size_t c = static_cast<size_t>(channels), out_w = static_cast<size_t>(tx.size);
+  std::vector<float> line(static_cast<size_t>(width) * c), across(out_w * c), row(out_w * c);
+  int have = -1;  // the source row that `across` holds
+  for (int r = 0; r < ty.size; ++r) {
+    std::fill(row.begin(), row.end(), 0.f);
+    for (int k = ty.start[static_cast<size_t>(r)]; k < ty.start[static_cast<size_t>(r) + 1]; ++k) {
+      const int y = ty.first[static_cast<size_t>(r)] + (k - ty.start[static_cast<size_t>(r)]);
+      if (y != have) {
+        read(y, line.data());
+        std::fill(across.begin(), across.end(), 0.f);
+        for (size_t i = 0; i < out_w; ++i)
+          for (int j = tx.start[i]; j < tx.start[i + 1]; ++j) {
+            const float* in = line.data() + static_cast<size_t>(tx.first[i] + (j - tx.start[i])) * c;
+            const float w = tx.share[static_cast<size_t>(j)];
+            for (size_t ch = 0; ch < c; ++ch) across[i * c + ch] += w * in[ch];
+          }
+        have = y;
       }
-  }
-  std::vector<float> shrunk(out_w * static_cast<size_t>(ty.size) * c, 0.f);
-  for (size_t r = 0; r < static_cast<size_t>(ty.size); ++r)
-    for (int k = ty.start[r]; k < ty.start[r + 1]; ++k) {
-      const float* in = across.data() + static_cast<size_t>(ty.first[r] + (k - ty.start[r])) * out_w * c;
-      float* out = shrunk.data() + r * out_w * c;
       const float w = ty.share[static_cast<size_t>(k)];
-      for (size_t i = 0; i < out_w * c; ++i) out[i] += w * in[i];
+      for (size_t i = 0; i < out_w * c; ++i) row[i] += w * across[i];
     }
-  return shrunk;
+    write(r, row.data());
+  }
 }
 
-uint32_t to_byte(float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint32_t to_byte(float v) { return static_cast<uint32_t>(std::clamp(v + 0.5f, 0.f, 255.f)); }
 
-// Fills a texture's ink box and runs of visible pixels from its pixels.
+// A premultiplied pixel from four averaged channels (alpha, red, green, blue).
+uint32_t pixel_of(const float* argb) {
+  const uint32_t a = to_byte(argb[0]);
+  if (a == 0) return 0;
+  uint32_t p = a << 24;
+  for (int ch = 1; ch < 4; ++ch) p |= std::min(a, to_byte(argb[ch])) << (24 - 8 * ch);
+  return p;
+}
+
+// Channels of a premultiplied pixel as floats: alpha, red, green, blue.
+void channels_of(uint32_t p, float* out) {
+  for (int ch = 0; ch < 4; ++ch) out[ch] = static_cast<float>((p >> (24 - 8 * ch)) & 0xFFu);
+}
+
+// An empty texture of width x height.
+Texture blank_texture(int width, int height) {
+  Texture t;
+  t.width = width;
+  t.height = height;
+  t.stride = t.width + 2 * Texture::kBorder;
+  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
+  return t;
+}
+
+uint32_t* row_of(Texture& t, int y) {
+  return t.storage.data() + static_cast<std::ptrdiff_t>(y + Texture::kBorder) * t.stride + Texture::kBorder;
+}
+
+// Fills a texture's ink box, runs of visible pixels and opacity from its pixels.
 void find_ink(Texture& t) {
-  const uint32_t* origin = t.storage.data() + Texture::kBorder * t.stride + Texture::kBorder;
+  const uint32_t* origin = t.origin();
   auto visible = [&](int x, int y) { return origin[y * t.stride + x] != 0; };
   int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
+  t.opaque = true;
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
-      if (!visible(x, y)) continue;
+      const uint32_t p = origin[y * t.stride + x];
+      if (p == 0) continue;
+      if (p >> 24 != 255) t.opaque = false;
       ix0 = std::min(ix0, x), ix1 = std::max(ix1, x + 1);
       iy0 = std::min(iy0, y), iy1 = y + 1;
     }
@@ -345,55 +378,70 @@ void find_ink(Texture& t) {
   t.visible = runs_of(t.width, t.height, visible);
 }
 
-}  // namespace
-
-Texture shrink(const Texture& src, const Shrink& by) {
-  const AreaTaps tx(src.width, by.sx, by.phase_x), ty(src.height, by.sy, by.phase_y);
-  const std::vector<float> shrunk = area_shrink(src.width, src.height, 4, tx, ty, [&](int y, float* out) {
-    const uint32_t* in = src.origin() + static_cast<std::ptrdiff_t>(y) * src.stride;
-    for (int x = 0; x < src.width; ++x)
-      for (int ch = 0; ch < 4; ++ch) out[x * 4 + ch] = static_cast<float>((in[x] >> (24 - 8 * ch)) & 0xFFu);
-  });
-  Texture t;
-  t.width = tx.size;
-  t.height = ty.size;
-  t.stride = t.width + 2 * Texture::kBorder;
-  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
-  t.opaque = true;
-  for (int y = 0; y < t.height; ++y) {
-    uint32_t* out = t.storage.data() + static_cast<std::ptrdiff_t>(y + Texture::kBorder) * t.stride + Texture::kBorder;
-    const float* in = shrunk.data() + static_cast<size_t>(y) * static_cast<size_t>(t.width) * 4;
-    for (int x = 0; x < t.width; ++x) {
-      const uint32_t a = to_byte(in[x * 4]);
-      uint32_t p = a << 24;
-      for (int ch = 1; ch < 4; ++ch) p |= std::min(a, to_byte(in[x * 4 + ch])) << (24 - 8 * ch);
-      out[x] = a == 0 ? 0u : p;
-      if (a != 0 && a != 255) t.opaque = false;
-    }
-  }
+// A texture shrunk from premultiplied rows that `read(y, out)` gives.
+template <typename RowReader>
+Texture shrunk_texture(int width, int height, const Shrink& by, RowReader read) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width));
+  Texture t = blank_texture(AreaTaps(width, by.sx, by.phase_x).size, AreaTaps(height, by.sy, by.phase_y).size);
+  area_shrink(
+      width, height, 4, by,
+      [&](int y, float* out) {
+        read(y, pixels.data());
+        for (int x = 0; x < width; ++x) channels_of(pixels[static_cast<size_t>(x)], out + 4 * x);
+      },
+      [&](int r, const float* row) {
+        uint32_t* out = row_of(t, r);
+        for (int x = 0; x < t.width; ++x) out[x] = pixel_of(row + 4 * x);
+      });
   find_ink(t);
   return t;
 }
 
-Window shrink(const Window& window, const Shrink& by) {
-  const AreaTaps tx(window.width, by.sx, by.phase_x), ty(window.height, by.sy, by.phase_y);
-  const std::vector<float> shrunk = area_shrink(window.width, window.height, 1, tx, ty, [&](int y, float* out) {
-    std::fill(out, out + window.width, 0.f);
-    for (uint32_t i = window.inside.first[static_cast<size_t>(y)]; i < window.inside.first[static_cast<size_t>(y) + 1]; ++i)
-      std::fill(out + window.inside.runs[i].x0, out + window.inside.runs[i].x1, 1.f);
+}  // namespace
+
+Texture shrink(const Image& image, bool colour_key, const Shrink& by) {
+  return shrunk_texture(image.width, image.height, by, [&](int y, uint32_t* out) {
+    image.read_row(y, out);
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t rgb = out[x] & 0x00FFFFFFu;
+      out[x] = colour_key && rgb == 0 ? 0u : 0xFF000000u | rgb;
+    }
   });
+}
+
+Window shrink(const Image& mask, const Shrink& by) {
   Window w;
-  w.width = tx.size;
-  w.height = ty.size;
-  w.coverage.resize(shrunk.size());
-  for (size_t i = 0; i < shrunk.size(); ++i) w.coverage[i] = static_cast<uint8_t>(to_byte(shrunk[i] * 255.f));
-  auto cover = [&](int x, int y) { return w.coverage[static_cast<size_t>(y) * static_cast<size_t>(w.width) + static_cast<size_t>(x)]; };
+  w.width = AreaTaps(mask.width, by.sx, by.phase_x).size;
+  w.height = AreaTaps(mask.height, by.sy, by.phase_y).size;
+  w.coverage.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
+  w.markings = blank_texture(w.width, w.height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(mask.width));
+  // Five channels a pixel: the window's cover, then its markings' alpha, red, green and blue.
+  area_shrink(
+      mask.width, mask.height, 5, by,
+      [&](int y, float* out) {
+        mask.read_row(y, pixels.data());
+        for (int x = 0; x < mask.width; ++x) {
+          const uint32_t p = pixels[static_cast<size_t>(x)] & 0x00FFFFFFu;
+          out[5 * x] = p != 0 ? 1.f : 0.f;
+          channels_of(p == 0 || p == 0x010101u ? 0u : 0xFF000000u | p, out + 5 * x + 1);
+        }
+      },
+      [&](int r, const float* row) {
+        uint8_t* cover = w.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(w.width);
+        uint32_t* marks = row_of(w.markings, r);
+        for (int x = 0; x < w.width; ++x) {
+          cover[x] = static_cast<uint8_t>(to_byte(row[5 * x] * 255.f));
+          marks[x] = pixel_of(row + 5 * x + 1);
+        }
+      });
+  auto cover = [&](int x, int y) {
+    return w.coverage[static_cast<size_t>(y) * static_cast<size_t>(w.width) + static_cast<size_t>(x)];
+  };
   w.inside = runs_of(w.width, w.height, [&](int x, int y) { return cover(x, y) == 255; });
   w.partial = runs_of(w.width, w.height, [&](int x, int y) { return cover(x, y) != 0 && cover(x, y) != 255; });
-  if (window.has_markings) {
-    w.markings = shrink(window.markings, by);
-    w.has_markings = !w.markings.ink.empty();
-  }
+  find_ink(w.markings);
+  w.has_markings = !w.markings.ink.empty();
   return w;
 }
 

@@ -59,9 +59,10 @@ struct Shrink {
   double phase_x = 0, phase_y = 0;
 };
 
-// The texture shrunk: each pixel the premultiplied average of the texels it covers, so that its
-// edges turn partly transparent as the bitmap's own edges cover them in part.
-Texture shrink(const Texture& src, const Shrink& by);
+// The bitmap's texture (as make_texture makes it) shrunk, read straight from the bitmap: each pixel
+// the premultiplied average of the texels it covers, so that its edges turn partly transparent as
+// the bitmap's own edges cover them in part.
+Texture shrink(const Image& image, bool colour_key, const Shrink& by);
 
 // A mask bitmap as a window: pure black is outside, any other colour inside; colours other than
 // the window colour (1, 1, 1) are the mask's own markings, drawn over what shows through.
@@ -79,9 +80,10 @@ struct Window {
 
 Window make_window(const Image& mask);
 
-// The window shrunk as shrink() shrinks a texture: pixels that it covers whole are inside, those
-// it covers in part show what is drawn through them by the part covered; its markings shrunk alike.
-Window shrink(const Window& window, const Shrink& by);
+// The mask's window shrunk as shrink() shrinks a texture, straight from the mask (as make_window
+// would read it): pixels that it covers whole are inside, those it covers in part show what is
+// drawn through them by the part covered; its markings shrunk alike.
+Window shrink(const Image& mask, const Shrink& by);
 
 // The picture being drawn into.
 struct Target {
