@@ -44,7 +44,7 @@ inline void* allocate(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-inline void release(void* p, std::size_t bytes) {
+inline void release(void* p, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__)
   if (bytes >= kLarge) {
     munmap(p, huge_pages_for(bytes));
