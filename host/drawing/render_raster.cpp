@@ -299,13 +299,13 @@ struct AreaTaps {
   }
 };
 
-// Shrinks a width x height picture of `channels` floats a pixel, row by row: `read(y, out)` gives
+// Shrinks a width x height picture of c floats a pixel, row by row: `read(y, out)` gives
 // source row y, `write(r, row)` takes shrunk row r. Each source row is read once (shrunk rows
 // share at most one source row with the row before), and only a few rows are held at a time.
-template <typename RowReader, typename RowWriter>
-void area_shrink(int width, int height, int channels, const Shrink& by, RowReader read, RowWriter write) {
+template <size_t c, typename RowReader, typename RowWriter>
+void area_shrink(int width, int height, const Shrink& by, RowReader read, RowWriter write) {
   const AreaTaps tx(width, by.sx, by.phase_x), ty(height, by.sy, by.phase_y);
-  const size_t c = static_cast<size_t>(channels), out_w = static_cast<size_t>(tx.size);
+  const size_t out_w = static_cast<size_t>(tx.size);
   std::vector<float> line(static_cast<size_t>(width) * c), across(out_w * c), row(out_w * c);
   int have = -1;  // the source row that `across` holds
   for (int r = 0; r < ty.size; ++r) {
@@ -383,8 +383,8 @@ template <typename RowReader>
 Texture shrunk_texture(int width, int height, const Shrink& by, RowReader read) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width));
   Texture t = blank_texture(AreaTaps(width, by.sx, by.phase_x).size, AreaTaps(height, by.sy, by.phase_y).size);
-  area_shrink(
-      width, height, 4, by,
+  area_shrink<4>(
+      width, height, by,
       [&](int y, float* out) {
         read(y, pixels.data());
         for (int x = 0; x < width; ++x) channels_of(pixels[static_cast<size_t>(x)], out + 4 * x);
@@ -417,8 +417,8 @@ Window shrink(const Image& mask, const Shrink& by) {
   w.markings = blank_texture(w.width, w.height);
   std::vector<uint32_t> pixels(static_cast<size_t>(mask.width));
   // Five channels a pixel: the window's cover, then its markings' alpha, red, green and blue.
-  area_shrink(
-      mask.width, mask.height, 5, by,
+  area_shrink<5>(
+      mask.width, mask.height, by,
       [&](int y, float* out) {
         mask.read_row(y, pixels.data());
         for (int x = 0; x < mask.width; ++x) {
