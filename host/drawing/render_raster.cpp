@@ -360,22 +360,20 @@ uint32_t* row_of(Texture& t, int y) {
   return t.storage.data() + static_cast<std::ptrdiff_t>(y + Texture::kBorder) * t.stride + Texture::kBorder;
 }
 
-// Fills a texture's ink box, runs of visible pixels and opacity from its pixels.
+// Fills a texture's ink box and its runs of opaque and of partly transparent pixels.
 void find_ink(Texture& t) {
   const uint32_t* origin = t.origin();
-  auto visible = [&](int x, int y) { return origin[y * t.stride + x] != 0; };
+  auto alpha = [&](int x, int y) { return origin[y * t.stride + x] >> 24; };
   int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
-  t.opaque = true;
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
-      const uint32_t p = origin[y * t.stride + x];
-      if (p == 0) continue;
-      if (p >> 24 != 255) t.opaque = false;
+      if (alpha(x, y) == 0) continue;
       ix0 = std::min(ix0, x), ix1 = std::max(ix1, x + 1);
       iy0 = std::min(iy0, y), iy1 = y + 1;
     }
   t.ink = ix0 < ix1 ? Rect{ix0, iy0, ix1, iy1} : Rect{};
-  t.visible = runs_of(t.width, t.height, visible);
+  t.visible = runs_of(t.width, t.height, [&](int x, int y) { return alpha(x, y) == 255; });
+  t.blended = runs_of(t.width, t.height, [&](int x, int y) { return alpha(x, y) != 0 && alpha(x, y) != 255; });
 }
 
 // A texture shrunk from premultiplied rows that `read(y, out)` gives.
@@ -459,12 +457,13 @@ void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rec
     for (uint32_t i = src.visible.first[ty]; i < src.visible.first[ty + 1]; ++i) {
       int a = std::max(src.visible.runs[i].x0 + ox, area.x0);
       int b = std::min(src.visible.runs[i].x1 + ox, area.x1);
-      if (a >= b) continue;
-      if (src.opaque) {
-        std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
-      } else {
-        for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
-      }
+      if (a < b) std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+    }
+    if (src.blended.first.empty()) continue;
+    for (uint32_t i = src.blended.first[ty]; i < src.blended.first[ty + 1]; ++i) {
+      int a = std::max(src.blended.runs[i].x0 + ox, area.x0);
+      int b = std::min(src.blended.runs[i].x1 + ox, area.x1);
+      for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
     }
   }
 }
