@@ -29,7 +29,7 @@ std::atomic<uint64_t> g_mallocs{0};
 bool g_tracing = false;
 thread_local bool t_in_trace = false;
 
-void trace(const char* what) {
+[[maybe_unused]] void trace(const char* what) {  // unused where the sanitizers count nothing
   if (!g_tracing || t_in_trace) return;
   t_in_trace = true;
   void* frames[48];
