@@ -82,6 +82,13 @@ uint32_t premultiplied(Dice& dice) {
   return a << 24 | c() << 16 | c() << 8 | c();
 }
 
+// A mask: its window (the window colour) with a few markings of other colours.
+panelhost::Image random_mask(Dice& dice) {
+  panelhost::Image mask = random_image(dice, dice.in(1, 120), dice.in(1, 120), dice.in(0, 2));
+  for (auto& p : mask.pixels) p = p == 0 ? 0 : (dice.in(0, 9) == 0 ? p : 0x010101u);
+  return mask;
+}
+
 Draw random_draw(Dice& dice) {
   Draw d;
   d.width = dice.in(1, 120);
@@ -111,9 +118,7 @@ Draw random_draw(Dice& dice) {
               dice.in(d.height / 2, d.height + 5)};
   d.masked = dice.in(0, 1) == 0;
   if (d.masked) {
-    panelhost::Image mask = random_image(dice, dice.in(1, 120), dice.in(1, 120), dice.in(0, 2));
-    for (auto& p : mask.pixels) p = p == 0 ? 0 : (dice.in(0, 9) == 0 ? p : 0x010101u);
-    d.window = raster::make_window(mask);
+    d.window = raster::make_window(random_mask(dice));
     d.wx = dice.in(-d.window.width / 2, d.width / 2);
     d.wy = dice.in(-d.window.height / 2, d.height / 2);
   }
@@ -186,6 +191,35 @@ TEST_F(RasterPathsTest, EveryVersionDrawsThePlainVersionsPixels) {
     std::printf("%s: %ld pixels differ from plain, checksum %016llx\n", raster::path_name(fast[f]), differing[f],
                 static_cast<unsigned long long>(fast_sum[f]));
   EXPECT_EQ(plain_sum, kPlainChecksum);
+}
+
+// Bitmaps and windows shrunk for a picture drawn smaller than its gauge (partly transparent
+// texels, partly covered window edges, drawn a few pixels at a time): every version still draws
+// the plain version's pixels.
+TEST_F(RasterPathsTest, ShrunkBitmapsAndWindowsDrawAlikeOnEveryVersion) {
+  std::vector<Path> fast;
+  for (Path p : {Path::sse2, Path::avx2})
+    if (raster::runs_here(p)) fast.push_back(p);
+  if (fast.empty()) GTEST_SKIP() << "this processor runs no vector version";
+
+  Dice dice(20261215);
+  long partial_runs = 0;
+  for (int n = 0; n < 300; ++n) {
+    Draw d = random_draw(dice);
+    const raster::Shrink by{dice.real(0.2, 1), dice.real(0.2, 1), dice.real(0, 0.99), dice.real(0, 0.99)};
+    d.texture = raster::shrink(random_image(dice, dice.in(1, 140), dice.in(1, 140), dice.in(0, 3)), true, by);
+    if (d.masked) {
+      d.window = raster::shrink(random_mask(dice), by);
+      partial_runs += static_cast<long>(d.window.partial.runs.size());
+    }
+    const std::vector<uint32_t> plain = drawn_by(Path::plain, d);
+    for (Path f : fast) {
+      const std::vector<uint32_t> got = drawn_by(f, d);
+      for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_LE(channel_distance(got[i], plain[i]), 1) << raster::path_name(f) << ", draw " << n << ", pixel " << i;
+    }
+  }
+  EXPECT_GT(partial_runs, 1000);  // the windows' partly covered edges were drawn through
 }
 
 TEST_F(RasterPathsTest, VersionsTheProcessorCannotRunAreRefused) {

@@ -59,6 +59,28 @@ void redraw(const Host& host, Gauge& g) {
   }
 }
 
+void GaugeDrawing::set_size(int w, int h, int gauge_w, int gauge_h) {
+  asked_w = w, asked_h = h;
+  fit(gauge_w, gauge_h);
+}
+
+void GaugeDrawing::fit(int gauge_w, int gauge_h) {
+  int w = asked_w, h = asked_h;
+  if (w <= 0 || h <= 0 || gauge_w <= 0 || gauge_h <= 0 || w > gauge_w || h > gauge_h || (w == gauge_w && h == gauge_h))
+    w = h = 0;
+  if (w == size_w && h == size_h && gauge_w == fitted_w && gauge_h == fitted_h) return;
+  size_w = w, size_h = h;
+  fitted_w = gauge_w, fitted_h = gauge_h;
+  sx = w > 0 ? static_cast<double>(w) / gauge_w : 1.0;
+  sy = h > 0 ? static_cast<double>(h) / gauge_h : 1.0;
+  shrunk_textures.clear();
+  placed_textures.clear();
+  placed_windows.clear();
+  valid = false;
+}
+
+void set_picture_size(Gauge& g, int w, int h) { drawing_of(g).set_size(w, h, g.width(), g.height()); }
+
 void invalidate(Gauge& g) {
   if (g.drawing) g.drawing->valid = false;
 }

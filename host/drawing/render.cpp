@@ -60,7 +60,8 @@ class Painter {
   Painter(Gauge& gauge, GaugeDrawing& d) : g_(gauge), d_(d) {}
 
   void paint() {
-    int w = std::max(0, g_.width()), h = std::max(0, g_.height());
+    d_.fit(g_.width(), g_.height());
+    int w = std::max(0, d_.shrunk() ? d_.size_w : g_.width()), h = std::max(0, d_.shrunk() ? d_.size_h : g_.height());
     if (d_.canvas.width != w || d_.canvas.height != h) {
       d_.canvas.reset(w, h);
     } else {
@@ -111,19 +112,51 @@ class Painter {
 
   bool keyed(const Node& node) const { return (node.element->image_flags & zt::kImageColourKey) != 0; }
 
+  // A bitmap drawn where it stands, its top-left at gauge pixel (x, y).
+  void put(const Node& node, const Image& image, int x, int y) {
+    if (!d_.shrunk()) {
+      raster::blit(target_, d_.texture(image, keyed(node)), x, y, target_.bounds());
+      return;
+    }
+    const GaugeDrawing::PlacedTexture& placed = d_.placed_texture(image, keyed(node), x, y);
+    raster::blit(target_, placed.texture, placed.x, placed.y, target_.bounds());
+  }
+
+  // A bitmap drawn through `to_texture`, a map from gauge pixels to its pixels, and through the
+  // mask window placed at gauge pixel (wx, wy) when one is given, with the mask's markings over.
+  // `turns`: the map may turn the bitmap (needles, sprites), not only move it.
+  void draw_mapped(const Node& node, const Image& image, const Affine& to_texture, bool turns,
+                   const Image* mask = nullptr, int wx = 0, int wy = 0) {
+    if (!d_.shrunk()) {
+      const Window* w = mask != nullptr ? &d_.window(*mask) : nullptr;
+      raster::draw_affine(target_, d_.texture(image, keyed(node)), to_texture, target_.bounds(), w, wx, wy);
+      if (w != nullptr && w->has_markings) raster::blit(target_, w->markings, wx, wy, target_.bounds());
+      return;
+    }
+    // Picture pixels are gauge pixels times (sx, sy); the shrunk bitmap's are its own times (kx, ky).
+    const GaugeDrawing::Shrunk t = d_.shrunk_texture(image, keyed(node), turns);
+    const double ax = 1 / d_.sx, ay = 1 / d_.sy;
+    const Affine& m = to_texture;
+    const Affine shrunk{m.a * t.kx * ax, m.b * t.kx * ay, m.c * t.kx, m.d * t.ky * ax, m.e * t.ky * ay, m.f * t.ky};
+    if (mask == nullptr) {
+      raster::draw_affine(target_, *t.texture, shrunk, target_.bounds());
+      return;
+    }
+    const GaugeDrawing::PlacedWindow& placed = d_.placed_window(*mask, wx, wy);
+    raster::draw_affine(target_, *t.texture, shrunk, target_.bounds(), &placed.window, placed.x, placed.y);
+    if (placed.window.has_markings) raster::blit(target_, placed.window.markings, placed.x, placed.y, target_.bounds());
+  }
+
   void draw(Node& node) {
     const zt::ElementHeader* e = node.element;
-    const Rect all = target_.bounds();
     switch (e->kind) {
       case zt::kStaticImage: {
-        if (const Image* image = bitmap(node, 0, image_id(node, 0)))
-          raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x, e->position.y, all);
+        if (const Image* image = bitmap(node, 0, image_id(node, 0))) put(node, *image, e->position.x, e->position.y);
         break;
       }
       case zt::kIcon: {
         const uint32_t k = static_cast<uint32_t>(std::max(0, node.image));
-        if (const Image* image = bitmap(node, k, image_id(node, k)))
-          raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x, e->position.y, all);
+        if (const Image* image = bitmap(node, k, image_id(node, k))) put(node, *image, e->position.x, e->position.y);
         break;
       }
       case zt::kNeedle:
@@ -158,7 +191,7 @@ class Painter {
     const double ox = e->offset.x + 0.5, oy = e->offset.y + 0.5;
     // texture = R(-angle) (picture - pivot) + offset
     Affine m{c, s, ox - c * px - s * py, -s, c, oy + s * px - c * py};
-    raster::draw_affine(target_, d_.texture(*image, keyed(node)), m, target_.bounds());
+    draw_mapped(node, *image, m, true);
   }
 
   void draw_slider(const Node& node) {
@@ -167,24 +200,12 @@ class Painter {
     if (image == nullptr) return;
     const auto& slider = as<zt::SliderElement>(e);
     double dx = finite_or_zero(node.x * slider.scale_x), dy = finite_or_zero(node.y * slider.scale_y);
-    const Texture& t = d_.texture(*image, keyed(node));
-    if (whole(dx) && whole(dy)) {
-      raster::blit(target_, t, e->position.x + static_cast<int64_t>(dx), e->position.y + static_cast<int64_t>(dy),
-                   target_.bounds());
+    if (whole(dx) && whole(dy) && !d_.shrunk()) {
+      raster::blit(target_, d_.texture(*image, keyed(node)), e->position.x + static_cast<int64_t>(dx),
+                   e->position.y + static_cast<int64_t>(dy), target_.bounds());
     } else {
-      Affine m{1, 0, -(e->position.x + dx), 0, 1, -(e->position.y + dy)};
-      raster::draw_affine(target_, t, m, target_.bounds());
+      draw_mapped(node, *image, Affine{1, 0, -(e->position.x + dx), 0, 1, -(e->position.y + dy)}, false);
     }
-  }
-
-  // The mask of a moving image or sprite: its window and markings.
-  const Window* window_of(const Node& node) {
-    const Image* mask = bitmap(node, 1, mask_id(node));
-    return mask != nullptr ? &d_.window(*mask) : nullptr;
-  }
-
-  void draw_markings(const Window& w, const zt::ElementHeader* e) {
-    if (w.has_markings) raster::blit(target_, w.markings, e->position.x, e->position.y, target_.bounds());
   }
 
   // The bitmap behind the mask window at `position`: its column (x - min_x) and row (y - min_y)
@@ -193,7 +214,7 @@ class Painter {
     const zt::ElementHeader* e = node.element;
     const Image* image = bitmap(node, 0, image_id(node, 0));
     if (image == nullptr) return;
-    const Window* w = window_of(node);
+    const Image* w = bitmap(node, 1, mask_id(node));
     if (w == nullptr) return;
     if (w->width > image->width || w->height > image->height)
       warn(node, "mask " + hex(mask_id(node)) + " (" + std::to_string(w->width) + " x " + std::to_string(w->height) +
@@ -202,9 +223,8 @@ class Painter {
     const auto& moving = as<zt::MovingImageElement>(e);
     double sx = finite_or_zero(node.x - moving.min_x), sy = finite_or_zero(node.y - moving.min_y);
     // texture = picture - position + (sx, sy)
-    Affine m{1, 0, sx - e->position.x, 0, 1, sy - e->position.y};
-    raster::draw_affine(target_, d_.texture(*image, keyed(node)), m, target_.bounds(), w, e->position.x, e->position.y);
-    draw_markings(*w, e);
+    draw_mapped(node, *image, Affine{1, 0, sx - e->position.x, 0, 1, sy - e->position.y}, false, w, e->position.x,
+                e->position.y);
   }
 
   // The texture centred on `offset`, its window moved over it by (x * scale_x, y * scale_y) (the
@@ -214,7 +234,7 @@ class Painter {
     const zt::ElementHeader* e = node.element;
     const Image* image = bitmap(node, 0, image_id(node, 0));
     if (image == nullptr) return;
-    const Window* w = window_of(node);
+    const Image* w = bitmap(node, 1, mask_id(node));
     if (w == nullptr) return;
     // The window's centre is the turning point; a mask that puts it elsewhere does not fit.
     const double cx = e->position.x + w->width / 2.0, cy = e->position.y + w->height / 2.0;
@@ -235,8 +255,7 @@ class Painter {
     // picture = Rccw(turn) (texture - centre - shift) + offset, so
     // texture = Rccw(-turn) (picture - offset) + shift + centre, with Rccw(-a) = [[c, -s], [s, c]].
     Affine m{c, -s, -c * ocx + s * ocy + shift_x + tcx, s, c, -s * ocx - c * ocy + shift_y + tcy};
-    raster::draw_affine(target_, d_.texture(*image, keyed(node)), m, target_.bounds(), w, e->position.x, e->position.y);
-    draw_markings(*w, e);
+    draw_mapped(node, *image, m, true, w, e->position.x, e->position.y);
   }
 
   void draw_string(const Node& node) {
@@ -251,17 +270,23 @@ class Painter {
         warn(node, "its box is " + std::to_string(bw) + " x " + std::to_string(bh) + " pixels; the text is not drawn");
       return;
     }
+    // Drawn smaller, the box and the face shrink with the picture.
+    int x = e->position.x, y = e->position.y;
+    if (d_.shrunk()) {
+      x = static_cast<int>(std::lround(x * d_.sx)), y = static_cast<int>(std::lround(y * d_.sy));
+      bw = std::max(1, static_cast<int>(std::lround(bw * d_.sx))), bh = std::max(1, static_cast<int>(std::lround(bh * d_.sy)));
+    }
     text::Layout& layout = d_.layouts[node.index];
-    if (!text::layout(layout, face, string.font_weight, bw, bh, content)) {
+    if (!text::layout(layout, face, string.font_weight, bw, bh, content, d_.sx / d_.sy)) {
       warn(node, std::string("no font could be found for \"") + face + "\"; the text is not drawn");
       return;
     }
     // Only ink that the box cuts off counts: a face's side bearings may overhang the box unseen.
     if (layout.ink_left < -0.5 || layout.ink_right > bw + 0.5)
       warn(node, "text \"" + content + "\" is " +
-                     std::to_string(static_cast<int>(std::ceil(layout.ink_right - layout.ink_left))) +
-                     " pixels wide, wider than its " + std::to_string(bw) + "-pixel box; drawn cut to the box");
-    text::draw(target_, layout, e->position.x, e->position.y, string.text_colour);
+                     std::to_string(static_cast<int>(std::ceil((layout.ink_right - layout.ink_left) / d_.sx))) +
+                     " pixels wide, wider than its " + std::to_string(string.box_size.x) + "-pixel box; drawn cut to the box");
+    text::draw(target_, layout, x, y, string.text_colour);
   }
 
   Gauge& g_;

@@ -122,8 +122,18 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map.
-void affine_run(uint32_t* row, const Texture& src, const Affine& m, int y, int x0, int x1) {
+// A premultiplied pixel times a coverage of 0 to 255.
+uint32_t scaled_by(uint32_t p, uint32_t cover) {
+  uint32_t rb = (p & 0x00FF00FFu) * cover + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((p >> 8) & 0x00FF00FFu) * cover + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, laid
+// over `out` (pixel x0 at out[0]).
+void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
   const double py = y + 0.5;
   // Sample coordinates in texel-centre space (texel i's centre at i): s = u - 0.5.
   const double s0 = m.a * 0.5 + m.b * py + m.c - 0.5;
@@ -148,7 +158,27 @@ void affine_run(uint32_t* row, const Texture& src, const Affine& m, int y, int x
                   static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne)),
                   static_cast<int32_t>(std::lround(m.a * kOne)),
                   static_cast<int32_t>(std::lround(m.d * kOne))};
-  kernel_for(src)(row + xs, xe - xs, line);
+  kernel_for(src)(out + (xs - x0), xe - xs, line);
+}
+
+
+// The pixels of row y that a shrunk window covers in part: each sampled, then laid over by the
+// part of it that the window covers.
+void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Window& w, int y, int my, int ox,
+                  const Rect& area) {
+  constexpr int kChunk = 64;
+  uint32_t sample[kChunk];
+  for (uint32_t i = w.partial.first[my]; i < w.partial.first[my + 1]; ++i) {
+    const int a = std::max(w.partial.runs[i].x0 + ox, area.x0);
+    const int b = std::min(w.partial.runs[i].x1 + ox, area.x1);
+    for (int x = a; x < b; x += kChunk) {
+      const int n = std::min(kChunk, b - x);
+      std::fill(sample, sample + n, 0u);
+      affine_run(sample, src, m, y, x, x + n);
+      const uint8_t* cover = w.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(w.width) + (x - ox);
+      for (int k = 0; k < n; ++k) row[x + k] = span::over(scaled_by(sample[k], cover[k]), row[x + k]);
+    }
+  }
 }
 
 }  // namespace
@@ -245,6 +275,176 @@ Window make_window(const Image& mask) {
   return w;
 }
 
+namespace {
+
+// For each pixel of a shrunk row, the source pixels it covers and the share of it each covers.
+struct AreaTaps {
+  int size = 0;
+  std::vector<int> first;      // per shrunk pixel: its first source pixel
+  std::vector<int> start;      // per shrunk pixel: where its shares start (size + 1 entries)
+  std::vector<float> share;
+
+  AreaTaps(int source, double s, double phase) {
+    size = std::max(1, static_cast<int>(std::ceil(phase + source * s - 1e-9)));
+    for (int i = 0; i < size; ++i) {
+      const double lo = (i - phase) / s, hi = (i + 1 - phase) / s;
+      const int j0 = std::max(0, static_cast<int>(std::floor(lo)));
+      const int j1 = std::min(source, static_cast<int>(std::ceil(hi)));
+      first.push_back(j0);
+      start.push_back(static_cast<int>(share.size()));
+      for (int j = j0; j < j1; ++j)
+        share.push_back(static_cast<float>((std::min(hi, j + 1.0) - std::max(lo, static_cast<double>(j))) * s));
+    }
+    start.push_back(static_cast<int>(share.size()));
+  }
+};
+
+// Shrinks a width x height picture of `channels` floats a pixel, row by row: `read(y, out)` gives
+// source row y, `write(r, row)` takes shrunk row r. Each source row is read once (shrunk rows
+// share at most one source row with the row before), and only a few rows are held at a time.
+template <typename RowReader, typename RowWriter>
+void area_shrink(int width, int height, int channels, const Shrink& by, RowReader read, RowWriter write) {
+  const AreaTaps tx(width, by.sx, by.phase_x), ty(height, by.sy, by.phase_y);
+  const size_t c = static_cast<size_t>(channels), out_w = static_cast<size_t>(tx.size);
+  std::vector<float> line(static_cast<size_t>(width) * c), across(out_w * c), row(out_w * c);
+  int have = -1;  // the source row that `across` holds
+  for (int r = 0; r < ty.size; ++r) {
+    std::fill(row.begin(), row.end(), 0.f);
+    for (int k = ty.start[static_cast<size_t>(r)]; k < ty.start[static_cast<size_t>(r) + 1]; ++k) {
+      const int y = ty.first[static_cast<size_t>(r)] + (k - ty.start[static_cast<size_t>(r)]);
+      if (y != have) {
+        read(y, line.data());
+        std::fill(across.begin(), across.end(), 0.f);
+        for (size_t i = 0; i < out_w; ++i)
+          for (int j = tx.start[i]; j < tx.start[i + 1]; ++j) {
+            const float* in = line.data() + static_cast<size_t>(tx.first[i] + (j - tx.start[i])) * c;
+            const float w = tx.share[static_cast<size_t>(j)];
+            for (size_t ch = 0; ch < c; ++ch) across[i * c + ch] += w * in[ch];
+          }
+        have = y;
+      }
+      const float w = ty.share[static_cast<size_t>(k)];
+      for (size_t i = 0; i < out_w * c; ++i) row[i] += w * across[i];
+    }
+    write(r, row.data());
+  }
+}
+
+uint32_t to_byte(float v) { return static_cast<uint32_t>(std::clamp(v + 0.5f, 0.f, 255.f)); }
+
+// A premultiplied pixel from four averaged channels (alpha, red, green, blue).
+uint32_t pixel_of(const float* argb) {
+  const uint32_t a = to_byte(argb[0]);
+  if (a == 0) return 0;
+  uint32_t p = a << 24;
+  for (int ch = 1; ch < 4; ++ch) p |= std::min(a, to_byte(argb[ch])) << (24 - 8 * ch);
+  return p;
+}
+
+// Channels of a premultiplied pixel as floats: alpha, red, green, blue.
+void channels_of(uint32_t p, float* out) {
+  for (int ch = 0; ch < 4; ++ch) out[ch] = static_cast<float>((p >> (24 - 8 * ch)) & 0xFFu);
+}
+
+// An empty texture of width x height.
+Texture blank_texture(int width, int height) {
+  Texture t;
+  t.width = width;
+  t.height = height;
+  t.stride = t.width + 2 * Texture::kBorder;
+  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
+  return t;
+}
+
+uint32_t* row_of(Texture& t, int y) {
+  return t.storage.data() + static_cast<std::ptrdiff_t>(y + Texture::kBorder) * t.stride + Texture::kBorder;
+}
+
+// Fills a texture's ink box, runs of visible pixels and opacity from its pixels.
+void find_ink(Texture& t) {
+  const uint32_t* origin = t.origin();
+  auto visible = [&](int x, int y) { return origin[y * t.stride + x] != 0; };
+  int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
+  t.opaque = true;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) {
+      const uint32_t p = origin[y * t.stride + x];
+      if (p == 0) continue;
+      if (p >> 24 != 255) t.opaque = false;
+      ix0 = std::min(ix0, x), ix1 = std::max(ix1, x + 1);
+      iy0 = std::min(iy0, y), iy1 = y + 1;
+    }
+  t.ink = ix0 < ix1 ? Rect{ix0, iy0, ix1, iy1} : Rect{};
+  t.visible = runs_of(t.width, t.height, visible);
+}
+
+// A texture shrunk from premultiplied rows that `read(y, out)` gives.
+template <typename RowReader>
+Texture shrunk_texture(int width, int height, const Shrink& by, RowReader read) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width));
+  Texture t = blank_texture(AreaTaps(width, by.sx, by.phase_x).size, AreaTaps(height, by.sy, by.phase_y).size);
+  area_shrink(
+      width, height, 4, by,
+      [&](int y, float* out) {
+        read(y, pixels.data());
+        for (int x = 0; x < width; ++x) channels_of(pixels[static_cast<size_t>(x)], out + 4 * x);
+      },
+      [&](int r, const float* row) {
+        uint32_t* out = row_of(t, r);
+        for (int x = 0; x < t.width; ++x) out[x] = pixel_of(row + 4 * x);
+      });
+  find_ink(t);
+  return t;
+}
+
+}  // namespace
+
+Texture shrink(const Image& image, bool colour_key, const Shrink& by) {
+  return shrunk_texture(image.width, image.height, by, [&](int y, uint32_t* out) {
+    image.read_row(y, out);
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t rgb = out[x] & 0x00FFFFFFu;
+      out[x] = colour_key && rgb == 0 ? 0u : 0xFF000000u | rgb;
+    }
+  });
+}
+
+Window shrink(const Image& mask, const Shrink& by) {
+  Window w;
+  w.width = AreaTaps(mask.width, by.sx, by.phase_x).size;
+  w.height = AreaTaps(mask.height, by.sy, by.phase_y).size;
+  w.coverage.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
+  w.markings = blank_texture(w.width, w.height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(mask.width));
+  // Five channels a pixel: the window's cover, then its markings' alpha, red, green and blue.
+  area_shrink(
+      mask.width, mask.height, 5, by,
+      [&](int y, float* out) {
+        mask.read_row(y, pixels.data());
+        for (int x = 0; x < mask.width; ++x) {
+          const uint32_t p = pixels[static_cast<size_t>(x)] & 0x00FFFFFFu;
+          out[5 * x] = p != 0 ? 1.f : 0.f;
+          channels_of(p == 0 || p == 0x010101u ? 0u : 0xFF000000u | p, out + 5 * x + 1);
+        }
+      },
+      [&](int r, const float* row) {
+        uint8_t* cover = w.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(w.width);
+        uint32_t* marks = row_of(w.markings, r);
+        for (int x = 0; x < w.width; ++x) {
+          cover[x] = static_cast<uint8_t>(to_byte(row[5 * x] * 255.f));
+          marks[x] = pixel_of(row + 5 * x + 1);
+        }
+      });
+  auto cover = [&](int x, int y) {
+    return w.coverage[static_cast<size_t>(y) * static_cast<size_t>(w.width) + static_cast<size_t>(x)];
+  };
+  w.inside = runs_of(w.width, w.height, [&](int x, int y) { return cover(x, y) == 255; });
+  w.partial = runs_of(w.width, w.height, [&](int x, int y) { return cover(x, y) != 0 && cover(x, y) != 255; });
+  find_ink(w.markings);
+  w.has_markings = !w.markings.ink.empty();
+  return w;
+}
+
 void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rect& clip) {
   if (src.ink.empty()) return;
   Rect placed{clamp_to_int(x + src.ink.x0), clamp_to_int(y + src.ink.y0), clamp_to_int(x + src.ink.x1),
@@ -259,7 +459,12 @@ void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rec
     for (uint32_t i = src.visible.first[ty]; i < src.visible.first[ty + 1]; ++i) {
       int a = std::max(src.visible.runs[i].x0 + ox, area.x0);
       int b = std::min(src.visible.runs[i].x1 + ox, area.x1);
-      if (a < b) std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+      if (a >= b) continue;
+      if (src.opaque) {
+        std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+      } else {
+        for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
+      }
     }
   }
 }
@@ -297,15 +502,16 @@ void draw_affine(const Target& dst, const Texture& src, const Affine& m, const R
   for (int y = area.y0; y < area.y1; ++y) {
     uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
     if (window == nullptr) {
-      affine_run(row, src, m, y, area.x0, area.x1);
+      affine_run(row + area.x0, src, m, y, area.x0, area.x1);
       continue;
     }
     const int my = y - static_cast<int>(wy), ox = static_cast<int>(wx);
     for (uint32_t i = window->inside.first[my]; i < window->inside.first[my + 1]; ++i) {
       int a = std::max(window->inside.runs[i].x0 + ox, area.x0);
       int b = std::min(window->inside.runs[i].x1 + ox, area.x1);
-      if (a < b) affine_run(row, src, m, y, a, b);
+      if (a < b) affine_run(row + a, src, m, y, a, b);
     }
+    if (!window->partial.first.empty()) draw_partial(row, src, m, *window, y, my, ox, area);
   }
 }
 

@@ -29,10 +29,11 @@ struct Runs {
   std::vector<Run> runs;
 };
 
-// A bitmap ready to draw. Every pixel is either opaque or transparent (0); the colour key, when
-// asked for, makes pure black transparent before any filtering, so filtered edges carry no dark
-// fringe. The pixels sit inside a transparent border of kBorder pixels, which lets the filter
-// read around the edges without checks.
+// A bitmap ready to draw. Made from a bitmap, every pixel is either opaque or transparent (0); the
+// colour key, when asked for, makes pure black transparent before any filtering, so filtered edges
+// carry no dark fringe. A shrunk texture (see shrink) also has partly covered pixels at its edges.
+// The pixels sit inside a transparent border of kBorder pixels, which lets the filter read around
+// the edges without checks.
 struct Texture {
   static constexpr int kBorder = 2;
   int width = 0;
@@ -40,13 +41,28 @@ struct Texture {
   int stride = 0;  // width + 2 * kBorder
   std::vector<uint32_t> storage;
   Runs visible;    // the opaque pixels, per row
-  Rect ink;        // bounding box of the opaque pixels (empty when there are none)
+  Rect ink;        // bounding box of the visible pixels (empty when there are none)
+  bool opaque = true;  // every visible pixel is opaque: copied as it is, not laid over
 
   const uint32_t* origin() const { return storage.data() + kBorder * stride + kBorder; }
   uint32_t at(int x, int y) const { return origin()[y * stride + x]; }
 };
 
 Texture make_texture(const Image& image, bool colour_key);
+
+// Where a bitmap lands when a picture is drawn smaller than its gauge, by factors sx, sy in (0, 1]
+// across and down: a bitmap pixel u covers [u * s + phase, (u + 1) * s + phase) of its shrunk
+// copy, 0 <= phase < 1. Bitmaps drawn in place (static images, icons, mask windows) are shrunk
+// with the phase of their position, so that they land on whole pixels; moving ones with none.
+struct Shrink {
+  double sx = 1, sy = 1;
+  double phase_x = 0, phase_y = 0;
+};
+
+// The bitmap's texture (as make_texture makes it) shrunk, read straight from the bitmap: each pixel
+// the premultiplied average of the texels it covers, so that its edges turn partly transparent as
+// the bitmap's own edges cover them in part.
+Texture shrink(const Image& image, bool colour_key, const Shrink& by);
 
 // A mask bitmap as a window: pure black is outside, any other colour inside; colours other than
 // the window colour (1, 1, 1) are the mask's own markings, drawn over what shows through.
@@ -56,9 +72,18 @@ struct Window {
   Runs inside;
   Texture markings;
   bool has_markings = false;
+  // A shrunk window's edge pixels, which the window covers in part: their runs, and each one's
+  // coverage (0 to 255) in a width x height array.
+  Runs partial;
+  std::vector<uint8_t> coverage;
 };
 
 Window make_window(const Image& mask);
+
+// The mask's window shrunk as shrink() shrinks a texture, straight from the mask (as make_window
+// would read it): pixels that it covers whole are inside, those it covers in part show what is
+// drawn through them by the part covered; its markings shrunk alike.
+Window shrink(const Image& mask, const Shrink& by);
 
 // The picture being drawn into.
 struct Target {

@@ -52,8 +52,8 @@ struct ScaledEntry {
   double digit_centre = 0;  // from the baseline, upward positive: the middle of a digit's ink
 };
 
-std::map<std::tuple<std::string, int32_t, int>, ScaledEntry>& scaled_fonts() {
-  static std::map<std::tuple<std::string, int32_t, int>, ScaledEntry> m;
+std::map<std::tuple<std::string, int32_t, int, int>, ScaledEntry>& scaled_fonts() {
+  static std::map<std::tuple<std::string, int32_t, int, int>, ScaledEntry> m;
   return m;
 }
 
@@ -92,16 +92,18 @@ const FaceEntry& face_for(const std::string& name, int32_t weight) {
   return faces().emplace(key, std::move(entry)).first->second;
 }
 
-const ScaledEntry* scaled_for(const std::string& name, int32_t weight, double size) {
+// A face at an em of `size` pixels, its glyphs `stretch` times as wide as they are drawn.
+const ScaledEntry* scaled_for(const std::string& name, int32_t weight, double size, double stretch) {
   int size64 = static_cast<int>(std::lround(size * 64));
-  auto key = std::make_tuple(name, weight, size64);
+  int across64 = static_cast<int>(std::lround(size * stretch * 64));
+  auto key = std::make_tuple(name, weight, size64, across64);
   auto it = scaled_fonts().find(key);
   if (it != scaled_fonts().end()) return it->second.font != nullptr ? &it->second : nullptr;
   ScaledEntry entry;
   const FaceEntry& face = face_for(name, weight);
   if (face.face != nullptr) {
     cairo_matrix_t font_matrix, ctm;
-    cairo_matrix_init_scale(&font_matrix, size64 / 64.0, size64 / 64.0);
+    cairo_matrix_init_scale(&font_matrix, across64 / 64.0, size64 / 64.0);
     cairo_matrix_init_identity(&ctm);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -200,20 +202,22 @@ uint32_t scale(uint32_t c, uint32_t m) {
 // the box with a margin above and below.
 constexpr double kEmPerBoxHeight = 0.8;
 
-bool layout(Layout& l, const char* face, int32_t weight, int box_w, int box_h, const std::string& text) {
-  if (l.font != nullptr && l.weight == weight && l.box_w == box_w && l.box_h == box_h && l.text == text && l.face == face)
+bool layout(Layout& l, const char* face, int32_t weight, int box_w, int box_h, const std::string& text, double stretch) {
+  if (l.font != nullptr && l.weight == weight && l.box_w == box_w && l.box_h == box_h && l.stretch == stretch &&
+      l.text == text && l.face == face)
     return true;
   l.face = face;
   l.weight = weight;
   l.box_w = box_w;
   l.box_h = box_h;
+  l.stretch = stretch;
   l.text = text;
   l.glyphs.clear();
   l.width = 0;
   l.ink_left = l.ink_right = 0;
   l.font = nullptr;
   if (box_h <= 0) return true;
-  const ScaledEntry* scaled = scaled_for(l.face, weight, std::max(1.0, box_h * kEmPerBoxHeight));
+  const ScaledEntry* scaled = scaled_for(l.face, weight, std::max(1.0, box_h * kEmPerBoxHeight), stretch);
   if (scaled == nullptr) return false;
   l.font = scaled->font;
   if (text.empty()) return true;

@@ -21,6 +21,7 @@ struct Layout {
   int32_t weight = 0;
   int box_w = -1;
   int box_h = -1;
+  double stretch = 1;
   std::string text;
   // the result
   cairo_scaled_font_t* font = nullptr;  // owned by the font cache
@@ -30,9 +31,11 @@ struct Layout {
   double ink_left = 0, ink_right = 0;   // where its ink starts and ends, from the box's left edge
 };
 
-// Lays out `text` (bytes as the gauge wrote them) for the box; reuses the layout when nothing
-// changed. Returns false when no font could be had.
-bool layout(Layout& layout, const char* face, int32_t weight, int box_w, int box_h, const std::string& text);
+// Lays out `text` (bytes as the gauge wrote them) for the box, its glyphs `stretch` times as wide
+// as the face draws them (a picture drawn smaller one way than the other); reuses the layout when
+// nothing changed. Returns false when no font could be had.
+bool layout(Layout& layout, const char* face, int32_t weight, int box_w, int box_h, const std::string& text,
+            double stretch = 1);
 
 // Draws a laid-out text with the box's top-left at (x, y), clipped to the box, in a Windows
 // colour value 0x00BBGGRR: each glyph as Cairo renders it (kept once rendered), placed and

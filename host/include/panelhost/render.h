@@ -1,8 +1,8 @@
 #pragma once
 
 // The host's drawing: a gauge's element tree drawn into an RGBA picture at the size of its
-// background, one picture pixel per background pixel, in drawing order (an element, then the
-// subtree of each child in list order).
+// background, one picture pixel per background pixel (or smaller, see set_picture_size), in
+// drawing order (an element, then the subtree of each child in list order).
 //
 // The host keeps one picture per gauge and redraws it from the draw routine (plot_elements) only
 // when something that the gauge shows has changed since the last drawing: a drawn element's
@@ -40,6 +40,12 @@ Rgba rgba_at(const Canvas& canvas, int x, int y);
 // Brings the gauge's picture up to date: draws it when something it shows changed since the last
 // drawing (or it was never drawn). Returns whether it drew. Never throws.
 bool plot(const Host& host, Gauge& gauge);
+
+// Draws the gauge's picture at w x h pixels from now on, for a box smaller than the gauge: every
+// bitmap averaged down to that scale where it lands, texts laid out at it, the elements placed as
+// they scale. A size that is not smaller on both sides (0 x 0 among them) draws it at its own size
+// again. The next plot draws it when the size changed.
+void set_picture_size(Gauge& gauge, int w, int h);
 
 // Draws the gauge's picture afresh, whatever changed. Never throws.
 void redraw(const Host& host, Gauge& gauge);

@@ -116,6 +116,8 @@ Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std
       auto [bw, bh] = box_size(p, placed.gauge ? placed.gauge->width() : 0, placed.gauge ? placed.gauge->height() : 0);
       placed.w = bw;
       placed.h = bh;
+      // A gauge shrunk into its box is drawn at the box's size, not drawn whole and then shrunk.
+      if (placed.gauge != nullptr) set_picture_size(*placed.gauge, bw, bh);
       window.gauges.push_back(std::move(placed));
     }
     windows_.push_back(std::move(window));
