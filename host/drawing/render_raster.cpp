@@ -122,15 +122,6 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// A premultiplied pixel times a coverage of 0 to 255.
-uint32_t scaled_by(uint32_t p, uint32_t cover) {
-  uint32_t rb = (p & 0x00FF00FFu) * cover + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((p >> 8) & 0x00FF00FFu) * cover + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, laid
 // over `out` (pixel x0 at out[0]).
 void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
@@ -176,7 +167,7 @@ void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Wind
       std::fill(sample, sample + n, 0u);
       affine_run(sample, src, m, y, x, x + n);
       const uint8_t* cover = w.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(w.width) + (x - ox);
-      for (int k = 0; k < n; ++k) row[x + k] = span::over(scaled_by(sample[k], cover[k]), row[x + k]);
+      for (int k = 0; k < n; ++k) row[x + k] = span::over(span::scaled(sample[k], cover[k]), row[x + k]);
     }
   }
 }
