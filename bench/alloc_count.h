@@ -17,4 +17,8 @@ struct AllocCount {
 bool counting_allocations();
 AllocCount allocations();
 
+// While on, and when the environment has ZT84_BENCH_ALLOC_TRACE=1, every allocation prints its
+// call stack to standard error.
+void trace_allocations(bool on);
+
 }  // namespace zt84bench

@@ -235,10 +235,12 @@ class PanelPart {
  public:
   void start() {
     mark_ = zt84bench::allocations();
+    zt84bench::trace_allocations(true);
     t0_ = std::chrono::steady_clock::now();
   }
   void stop(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count());
+    zt84bench::trace_allocations(false);
     const zt84bench::AllocCount now = zt84bench::allocations();
     news_ += now.news - mark_.news;
     mallocs_ += now.mallocs - mark_.mallocs;
@@ -292,10 +294,12 @@ void BM_PanelDemoFlight(benchmark::State& state) {
     while (!f.flight.flight->finished()) {
       f.flight.step();
       const zt84bench::AllocCount a0 = zt84bench::allocations();
+      zt84bench::trace_allocations(true);
       const auto t0 = std::chrono::steady_clock::now();
       p.host->frame();
       boxes += p.draw_windows();
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      zt84bench::trace_allocations(false);
       const zt84bench::AllocCount a1 = zt84bench::allocations();
       allocs.news += a1.news - a0.news;
       allocs.mallocs += a1.mallocs - a0.mallocs;
@@ -366,6 +370,7 @@ BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 int main(int argc, char** argv) {
   name_block();
+  zt84bench::trace_allocations(false);  // reads ZT84_BENCH_ALLOC_TRACE
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -149,6 +149,23 @@ TEST_F(HostTest, MouseEventsReachTheInnermostChild) {
   EXPECT_FALSE(host->mouse(g, 1, 1, zt::kMousePress));
 }
 
+// A host that never dumps (a flight) keeps only the latest key events, in the room it reserved at
+// load: a gauge that sends events in its frames neither allocates nor makes the host grow.
+TEST_F(HostTest, KeyEventsKeepTheLatestInTheirReservedRoom) {
+  panelhost::Gauge& g = panel();
+  const std::size_t room = g.events.capacity();
+  const auto* storage = g.events.data();
+  ASSERT_GE(room, panelhost::Gauge::kEventLimit);
+  const uint32_t sent = 5 * panelhost::Gauge::kEventLimit + 3;
+  for (uint32_t i = 0; i < sent; ++i) host->key_event(g, 0x10001, i);
+  EXPECT_EQ(g.events.capacity(), room);
+  EXPECT_EQ(g.events.data(), storage);
+  ASSERT_GE(g.events.size(), panelhost::Gauge::kEventLimit / 2);
+  ASSERT_LE(g.events.size(), panelhost::Gauge::kEventLimit);
+  for (std::size_t i = 0; i < g.events.size(); ++i)  // the latest, in order
+    EXPECT_EQ(g.events[i].second, sent - g.events.size() + i) << i;
+}
+
 TEST_F(HostTest, TwoModulesShareOneBlock) {
   plain();   // counts frames into gen2_switch
   panelhost::Gauge& g = panel();  // shows gen2_switch, later in the same frame

@@ -320,7 +320,7 @@ TEST_F(RenderTest, RedrawsOnlyWhenSomethingShownChanges) {
   step("an icon's value that picks the same image", [&] { set(kTokenIcon, 0.6); }, 0);
   step("a sprite turns", [&] { set(kTokenSpriteAngle, 10); }, 1);
   // The picture of an unchanged frame stays as it was.
-  std::vector<uint32_t> before = panelhost::picture(*gauge).pixels;
+  panelhost::Pixels before = panelhost::picture(*gauge).pixels;
   frame();
   EXPECT_EQ(panelhost::picture(*gauge).pixels, before);
 }

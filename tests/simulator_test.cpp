@@ -135,7 +135,7 @@ TEST_F(SimulatorTest, GaugeEventsAreAnsweredThroughTheHost) {
   sim->set_answering(false);
   host->key_event(g, 65892, 1);
   EXPECT_EQ(host->variable(109), 1100);
-  EXPECT_EQ(sim->answered().size(), 1u);
+  EXPECT_EQ(sim->answered(), 1u);
 }
 
 // Battery off: the bus is unpowered and the engine readouts are dark; battery on powers them.

@@ -18,7 +18,7 @@ using panelhost::panel::BoxScaler;
 Canvas canvas_of(int w, int h, const std::vector<uint32_t>& pixels) {
   Canvas c;
   c.reset(w, h);
-  c.pixels = pixels;
+  c.pixels.assign(pixels.begin(), pixels.end());
   return c;
 }
 
@@ -39,7 +39,7 @@ TEST(BoxScaler, ScalesIntoTheBoxOverTheGround) {
     int x, y, w, h;
     int cx0, cy0, cx1, cy1;     // the clip
     int ground_w, ground_h;
-    std::vector<uint32_t> expected;  // the ground (opaque black) afterwards
+    panelhost::Pixels expected;  // the ground (opaque black) afterwards
   };
   const uint32_t k = 0xFF000000u;  // the ground
   const std::vector<Case> cases = {

@@ -20,7 +20,7 @@ struct Surface {
   ~Surface() { cairo_surface_destroy(surface); }
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
-  std::vector<uint32_t> pixels;
+  Pixels pixels;
   cairo_surface_t* surface;
 };
 

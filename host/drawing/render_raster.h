@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "panelhost/image.h"
+#include "panelhost/pixels.h"
 
 namespace panelhost::raster {
 
@@ -39,7 +40,7 @@ struct Texture {
   int width = 0;
   int height = 0;
   int stride = 0;  // width + 2 * kBorder
-  std::vector<uint32_t> storage;
+  Pixels storage;
   Runs visible;    // the opaque pixels, per row
   Rect ink;        // bounding box of the visible pixels (empty when there are none)
   bool opaque = true;  // every visible pixel is opaque: copied as it is, not laid over

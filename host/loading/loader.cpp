@@ -48,6 +48,7 @@ Gauge& Host::load(const std::string& path) {
   auto gauge = std::make_unique<Gauge>();
   gauge->name = module_name(path);
   gauge->path = path;
+  gauge->events.reserve(Gauge::kEventLimit);
   if (find(gauge->name) != nullptr) throw HostError(path + ": a module named " + gauge->name + " is already loaded");
   check_module_file(path);
 

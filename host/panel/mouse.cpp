@@ -77,10 +77,10 @@ bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   return true;
 }
 
-// A key event from a gauge: kept for the dump, and passed to the simulator stand-in when one
+// A key event from a gauge: kept for the dump (the latest ones), and passed to the simulator stand-in when one
 // listens.
 void Host::key_event(Gauge& gauge, uint32_t event, uint32_t value) {
-  gauge.events.emplace_back(event, value);
+  gauge.record_event(event, value);
   if (key_listener_) key_listener_(event, value);
 }
 

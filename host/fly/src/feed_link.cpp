@@ -166,12 +166,13 @@ void FeedLink::tick(double dt) {
 }
 
 void FeedLink::answer(uint32_t event, int32_t value) {
-  std::vector<double> before;
-  for (std::size_t slot = 0; slot < held_.size(); ++slot) before.push_back(encoder_.value(slot));
+  // The settings as they were, to see which the event changes; copied in place, since gauges send
+  // events from their frames (the lit panel's) and a frame allocates nothing.
+  const zt84feed::ReplyEncoder before = encoder_;
   std::optional<std::string> datagram = encoder_.key_event(event, value);
   if (!datagram) return;  // not a setting of the simulator's: the stand-in's answer is all
   for (std::size_t slot = 0; slot < held_.size(); ++slot)
-    if (encoder_.value(slot) != before[slot]) held_[slot] = Clock::now() + answer_hold_;
+    if (encoder_.value(slot) != before.value(slot)) held_[slot] = Clock::now() + answer_hold_;
   if (!reply_to_) return;
   try {
     zt84feed::send_datagram(reply_to_->first, reply_to_->second, *datagram);

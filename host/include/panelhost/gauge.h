@@ -75,7 +75,17 @@ struct HostParts {
   bool installed = false;
   bool areas_registered = false;
   std::vector<AreaLayout> regions;
-  std::vector<std::pair<uint32_t, uint32_t>> events;  // key events since the last dump
+  // The key events since the last dump: the latest kEventLimit / 2 to kEventLimit, kept in room
+  // reserved at load, so that a gauge sending events in its frames allocates nothing and a host
+  // that never dumps (a flight) does not grow.
+  static constexpr std::size_t kEventLimit = 256;
+  std::vector<std::pair<uint32_t, uint32_t>> events;
+  // Adds to the events, dropping their older half when they are full.
+  void record_event(uint32_t event, uint32_t value) {
+    if (events.size() >= kEventLimit)
+      events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(kEventLimit / 2));
+    events.emplace_back(event, value);
+  }
   // The lifecycle services in the order the module called them, and the gauge callbacks the host
   // made ("gauge_callback 10"): the latest kTraceLimit / 2 to kTraceLimit entries.
   static constexpr std::size_t kTraceLimit = 256;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "panelhost/host.h"
+#include "panelhost/pixels.h"
 
 namespace panelhost {
 
@@ -24,7 +25,7 @@ namespace panelhost {
 struct Canvas {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  Pixels pixels;
 
   void reset(int w, int h);  // w x h, all transparent
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }

@@ -32,7 +32,7 @@ void Simulator::answer(uint32_t event, int32_t value) {
   // The setting starts from what the simulator shows now (a script may have set it).
   if (token != nullptr && token->assign != nullptr) token->assign(state_, host_.variable(info->token));
   info->apply(state_, value);
-  answered_.emplace_back(event, value);
+  ++answered_;
   if (token != nullptr && token->value != nullptr) host_.set_variable(token->token, token->value(state_));
   if (answer_listener_) answer_listener_(event, value);
 }

@@ -242,8 +242,8 @@ class Simulator {
     answer_listener_ = std::move(listener);
   }
 
-  // Answered events so far (event, value), and events no table row knows.
-  const std::vector<std::pair<uint32_t, int32_t>>& answered() const { return answered_; }
+  // How many events have been answered, and the events no table row knows.
+  uint64_t answered() const { return answered_; }
   const std::vector<uint32_t>& unknown_events() const { return unknown_; }
 
  private:
@@ -251,7 +251,7 @@ class Simulator {
   SimState state_;
   bool answering_ = false;
   bool route_named_ = false;  // the GPS waypoint table holds the route's identifiers
-  std::vector<std::pair<uint32_t, int32_t>> answered_;
+  uint64_t answered_ = 0;
   std::vector<uint32_t> unknown_;
   std::function<void(uint32_t, int32_t)> answer_listener_;
 };

@@ -1,0 +1,76 @@
+#pragma once
+
+// Memory for pictures and textures. A panel's first frame writes some 16 MB of new pixels (its
+// windows, the lit backdrops and their bitmaps); taken in the kernel's ordinary 4 KB pages each
+// page costs a fault at first touch, which on a virtual machine makes up half of the panel's
+// start. Large buffers are therefore asked for in whole, aligned huge pages (2 MB) where the
+// kernel gives them, so that a picture costs a few faults; elsewhere they are ordinary memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace panelhost {
+
+namespace pixel_memory {
+
+inline constexpr std::size_t kLarge = std::size_t{1} << 20;  // from here on, whole huge pages
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+inline std::size_t huge_pages_for(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+inline void* allocate(std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kLarge) {
+    // Mapped with a huge page of slack, then trimmed to an aligned run of huge pages.
+    const std::size_t size = huge_pages_for(bytes);
+    void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const std::uintptr_t raw = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (raw + kHugePage - 1) / kHugePage * kHugePage;
+    if (start > raw) munmap(mapped, start - raw);
+    if (const std::size_t tail = raw + size + kHugePage - (start + size); tail > 0)
+      munmap(reinterpret_cast<void*>(start + size), tail);
+    void* p = reinterpret_cast<void*>(start);
+    madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages the memory is ordinary
+    return p;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+inline void release(void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kLarge) {
+    munmap(p, huge_pages_for(bytes));
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
+
+}  // namespace pixel_memory
+
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(pixel_memory::allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { pixel_memory::release(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PixelAllocator<U>&) const {
+    return true;
+  }
+};
+
+// Premultiplied 0xAARRGGBB words of a picture or texture.
+using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
+}  // namespace panelhost
