@@ -125,6 +125,14 @@ Draw random_draw(Dice& dice) {
   return d;
 }
 
+// The vector versions that this processor runs.
+std::vector<Path> vector_versions() {
+  std::vector<Path> fast;
+  for (Path p : {Path::sse2, Path::avx2})
+    if (raster::runs_here(p)) fast.push_back(p);
+  return fast;
+}
+
 std::vector<uint32_t> drawn_by(Path path, const Draw& d) {
   EXPECT_TRUE(raster::use_path(path));
   std::vector<uint32_t> picture = d.ground;
@@ -155,9 +163,7 @@ int channel_distance(uint32_t a, uint32_t b) {
 constexpr uint64_t kPlainChecksum = 0x273d68ec0b736d36ull;
 
 TEST_F(RasterPathsTest, EveryVersionDrawsThePlainVersionsPixels) {
-  std::vector<Path> fast;
-  for (Path p : {Path::sse2, Path::avx2})
-    if (raster::runs_here(p)) fast.push_back(p);
+  const std::vector<Path> fast = vector_versions();
   if (fast.empty()) GTEST_SKIP() << "this processor runs no vector version";
 
   Dice dice(20261214);
@@ -197,9 +203,7 @@ TEST_F(RasterPathsTest, EveryVersionDrawsThePlainVersionsPixels) {
 // texels, partly covered window edges, drawn a few pixels at a time): every version still draws
 // the plain version's pixels.
 TEST_F(RasterPathsTest, ShrunkBitmapsAndWindowsDrawAlikeOnEveryVersion) {
-  std::vector<Path> fast;
-  for (Path p : {Path::sse2, Path::avx2})
-    if (raster::runs_here(p)) fast.push_back(p);
+  const std::vector<Path> fast = vector_versions();
   if (fast.empty()) GTEST_SKIP() << "this processor runs no vector version";
 
   Dice dice(20261215);

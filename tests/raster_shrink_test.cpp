@@ -34,19 +34,19 @@ TEST(RasterShrinkTest, EachPixelIsTheAverageOfWhatItCovers) {
     raster::Shrink by;
     int width, height;
     std::vector<uint32_t> expected;
-    bool opaque;
+    int blended;  // partly transparent pixels
   } cases[] = {
       {"halved: red and green average to olive; blue over three of four pixels (one keyed out)",
        image(4, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF}),
-       {0.5, 0.5, 0, 0}, 2, 1, {0xFF808000u, 0xBF0000BFu}, false},
+       {0.5, 0.5, 0, 0}, 2, 1, {0xFF808000u, 0xBF0000BFu}, 1},
       {"a pixel landing on a quarter of one shrunk pixel", image(1, 1, {0xFFFFFF}), {0.5, 0.5, 0.25, 0.5}, 1, 1,
-       {0x40404040u}, false},
+       {0x40404040u}, 1},
       {"a pixel landing across two shrunk pixels", image(1, 1, {0xFFFFFF}), {0.5, 0.5, 0.75, 0}, 2, 1,
-       {0x20202020u, 0x20202020u}, false},
+       {0x20202020u, 0x20202020u}, 2},
       {"at scale 1 and no phase, the texture as it was", image(2, 1, {0x102030, 0x405060}), {1, 1, 0, 0}, 2, 1,
-       {0xFF102030u, 0xFF405060u}, true},
+       {0xFF102030u, 0xFF405060u}, 0},
       {"down only: columns kept, rows averaged", image(2, 2, {0xFF0000, 0x0000FF, 0x00FF00, 0x0000FF}), {1, 0.5, 0, 0},
-       2, 1, {0xFF808000u, 0xFF0000FFu}, true},
+       2, 1, {0xFF808000u, 0xFF0000FFu}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,7 +54,9 @@ TEST(RasterShrinkTest, EachPixelIsTheAverageOfWhatItCovers) {
     EXPECT_EQ(t.width, c.width);
     EXPECT_EQ(t.height, c.height);
     EXPECT_EQ(pixels_of(t), c.expected);
-    EXPECT_EQ(t.opaque, c.opaque);
+    int blended = 0;
+    for (const raster::Run& r : t.blended.runs) blended += r.x1 - r.x0;
+    EXPECT_EQ(blended, c.blended);
     EXPECT_EQ(t.ink.x1 - t.ink.x0, c.width);
   }
 }

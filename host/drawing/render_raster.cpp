@@ -122,15 +122,6 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// A premultiplied pixel times a coverage of 0 to 255.
-uint32_t scaled_by(uint32_t p, uint32_t cover) {
-  uint32_t rb = (p & 0x00FF00FFu) * cover + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((p >> 8) & 0x00FF00FFu) * cover + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, laid
 // over `out` (pixel x0 at out[0]).
 void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
@@ -176,7 +167,7 @@ void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Wind
       std::fill(sample, sample + n, 0u);
       affine_run(sample, src, m, y, x, x + n);
       const uint8_t* cover = w.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(w.width) + (x - ox);
-      for (int k = 0; k < n; ++k) row[x + k] = span::over(scaled_by(sample[k], cover[k]), row[x + k]);
+      for (int k = 0; k < n; ++k) row[x + k] = span::over(span::scaled(sample[k], cover[k]), row[x + k]);
     }
   }
 }
@@ -299,13 +290,13 @@ struct AreaTaps {
   }
 };
 
-// Shrinks a width x height picture of `channels` floats a pixel, row by row: `read(y, out)` gives
+// Shrinks a width x height picture of c floats a pixel, row by row: `read(y, out)` gives
 // source row y, `write(r, row)` takes shrunk row r. Each source row is read once (shrunk rows
 // share at most one source row with the row before), and only a few rows are held at a time.
-template <typename RowReader, typename RowWriter>
-void area_shrink(int width, int height, int channels, const Shrink& by, RowReader read, RowWriter write) {
+template <size_t c, typename RowReader, typename RowWriter>
+void area_shrink(int width, int height, const Shrink& by, RowReader read, RowWriter write) {
   const AreaTaps tx(width, by.sx, by.phase_x), ty(height, by.sy, by.phase_y);
-  const size_t c = static_cast<size_t>(channels), out_w = static_cast<size_t>(tx.size);
+  const size_t out_w = static_cast<size_t>(tx.size);
   std::vector<float> line(static_cast<size_t>(width) * c), across(out_w * c), row(out_w * c);
   int have = -1;  // the source row that `across` holds
   for (int r = 0; r < ty.size; ++r) {
@@ -360,22 +351,20 @@ uint32_t* row_of(Texture& t, int y) {
   return t.storage.data() + static_cast<std::ptrdiff_t>(y + Texture::kBorder) * t.stride + Texture::kBorder;
 }
 
-// Fills a texture's ink box, runs of visible pixels and opacity from its pixels.
+// Fills a texture's ink box and its runs of opaque and of partly transparent pixels.
 void find_ink(Texture& t) {
   const uint32_t* origin = t.origin();
-  auto visible = [&](int x, int y) { return origin[y * t.stride + x] != 0; };
+  auto alpha = [&](int x, int y) { return origin[y * t.stride + x] >> 24; };
   int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
-  t.opaque = true;
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
-      const uint32_t p = origin[y * t.stride + x];
-      if (p == 0) continue;
-      if (p >> 24 != 255) t.opaque = false;
+      if (alpha(x, y) == 0) continue;
       ix0 = std::min(ix0, x), ix1 = std::max(ix1, x + 1);
       iy0 = std::min(iy0, y), iy1 = y + 1;
     }
   t.ink = ix0 < ix1 ? Rect{ix0, iy0, ix1, iy1} : Rect{};
-  t.visible = runs_of(t.width, t.height, visible);
+  t.visible = runs_of(t.width, t.height, [&](int x, int y) { return alpha(x, y) == 255; });
+  t.blended = runs_of(t.width, t.height, [&](int x, int y) { return alpha(x, y) != 0 && alpha(x, y) != 255; });
 }
 
 // A texture shrunk from premultiplied rows that `read(y, out)` gives.
@@ -383,8 +372,8 @@ template <typename RowReader>
 Texture shrunk_texture(int width, int height, const Shrink& by, RowReader read) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width));
   Texture t = blank_texture(AreaTaps(width, by.sx, by.phase_x).size, AreaTaps(height, by.sy, by.phase_y).size);
-  area_shrink(
-      width, height, 4, by,
+  area_shrink<4>(
+      width, height, by,
       [&](int y, float* out) {
         read(y, pixels.data());
         for (int x = 0; x < width; ++x) channels_of(pixels[static_cast<size_t>(x)], out + 4 * x);
@@ -417,8 +406,8 @@ Window shrink(const Image& mask, const Shrink& by) {
   w.markings = blank_texture(w.width, w.height);
   std::vector<uint32_t> pixels(static_cast<size_t>(mask.width));
   // Five channels a pixel: the window's cover, then its markings' alpha, red, green and blue.
-  area_shrink(
-      mask.width, mask.height, 5, by,
+  area_shrink<5>(
+      mask.width, mask.height, by,
       [&](int y, float* out) {
         mask.read_row(y, pixels.data());
         for (int x = 0; x < mask.width; ++x) {
@@ -459,12 +448,13 @@ void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rec
     for (uint32_t i = src.visible.first[ty]; i < src.visible.first[ty + 1]; ++i) {
       int a = std::max(src.visible.runs[i].x0 + ox, area.x0);
       int b = std::min(src.visible.runs[i].x1 + ox, area.x1);
-      if (a >= b) continue;
-      if (src.opaque) {
-        std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
-      } else {
-        for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
-      }
+      if (a < b) std::memcpy(row + a, srow + (a - ox), static_cast<size_t>(b - a) * sizeof(uint32_t));
+    }
+    if (src.blended.first.empty()) continue;
+    for (uint32_t i = src.blended.first[ty]; i < src.blended.first[ty + 1]; ++i) {
+      int a = std::max(src.blended.runs[i].x0 + ox, area.x0);
+      int b = std::min(src.blended.runs[i].x1 + ox, area.x1);
+      for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
     }
   }
 }

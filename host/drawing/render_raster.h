@@ -41,9 +41,9 @@ struct Texture {
   int height = 0;
   int stride = 0;  // width + 2 * kBorder
   Pixels storage;
-  Runs visible;    // the opaque pixels, per row
-  Rect ink;        // bounding box of the visible pixels (empty when there are none)
-  bool opaque = true;  // every visible pixel is opaque: copied as it is, not laid over
+  Runs visible;    // the opaque pixels, per row: copied as they are
+  Runs blended;    // the partly transparent pixels of a shrunk texture, per row: laid over
+  Rect ink;        // bounding box of the pixels drawn (empty when there are none)
 
   const uint32_t* origin() const { return storage.data() + kBorder * stride + kBorder; }
   uint32_t at(int x, int y) const { return origin()[y * stride + x]; }
@@ -94,7 +94,8 @@ struct Target {
   Rect bounds() const { return {0, 0, width, height}; }
 };
 
-// Copies the texture's opaque pixels with its top-left at (x, y), within clip.
+// Copies the texture's opaque pixels with its top-left at (x, y), and lays its partly transparent
+// ones over the picture, within clip.
 void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rect& clip);
 
 // A map from picture coordinates to texture coordinates: u = a*x + b*y + c, v = d*x + e*y + f,

@@ -19,17 +19,21 @@ struct Line {
   int32_t s, t, ds, dt;
 };
 
+// c * m / 255, rounded, for each channel of a premultiplied pixel (m from 0 to 255).
+inline uint32_t scaled(uint32_t c, uint32_t m) {
+  uint32_t rb = (c & 0x00FF00FFu) * m + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * m + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
 // Premultiplied source over destination.
 inline uint32_t over(uint32_t s, uint32_t d) {
   uint32_t sa = s >> 24;
   if (sa == 255) return s;
   if (sa == 0) return d;
-  uint32_t ia = 255 - sa;
-  uint32_t rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return s + rb + ag;
+  return s + scaled(d, 255 - sa);
 }
 
 using Kernel = void (*)(uint32_t* out, int n, const Line& line);

@@ -187,15 +187,6 @@ const GlyphImage& glyph_image(cairo_scaled_font_t* font, unsigned long index) {
 // Cairo's rounding of a glyph position to its pixel (halves up).
 int pixel_of(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-// c * m / 255, rounded, for each channel of a premultiplied pixel.
-uint32_t scale(uint32_t c, uint32_t m) {
-  uint32_t rb = (c & 0x00FF00FFu) * m + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * m + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 }  // namespace
 
 // The em size of a string's face: four fifths of the box height, so that a line of digits fills
@@ -279,7 +270,7 @@ void draw(const raster::Target& target, const Layout& l, int x, int y, uint32_t 
     uint32_t* row = target.pixels + static_cast<size_t>(py) * static_cast<size_t>(target.width);
     for (int px = area.x0; px < area.x1; ++px) {
       if (m[px] == 0) continue;
-      row[px] = raster::span::over(m[px] == 255 ? source : scale(source, m[px]), row[px]);
+      row[px] = raster::span::over(m[px] == 255 ? source : raster::span::scaled(source, m[px]), row[px]);
     }
   }
 }
