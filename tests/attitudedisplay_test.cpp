@@ -673,23 +673,26 @@ TEST_F(AttitudeDisplayTest, StateOutlivesAReinstall) {
 // ---- hostile inputs --------------------------------------------------------------------------------
 
 TEST_F(AttitudeDisplayTest, HostileInputsAndBlockBytesKeepTextsInTheirBoxes) {
-  const int32_t tokens[] = {40, 41, 44, 45, 46, 49, 61, 78, 79, 80, 81, 112, 115, 116, 354, 614, 789, 792, 793, 794, 855};
+  const std::vector<int32_t> tokens = {40,  41,  44,  45,  46,  49,  61,  78,  79,  80, 81,
+                                       112, 115, 116, 354, 614, 789, 792, 793, 794, 855};
+  // Every token at each hostile value at once ...
+  expect_hostile_values_safe(*gauge, {.tokens = tokens, .finite = false});
+  // ... and in random mixes, with any bytes in the block.
   const double values[] = {kNaN, kInf, -kInf, 1e300, -1e300, -1, -360.5, 0, -0.0, 99, 361, 2147483648.0,
                            -2147483649.0, 4.9e-324, 1e-300};
   const int32_t whole[] = {INT32_MIN, -1, 0, 1, 2, 3, INT32_MAX};
   std::mt19937 random(84);
-  const int chars[kElementCount] = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 7};
   for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     for (int32_t token : tokens) host->set_variable(token, values[random() % std::size(values)]);
     host->set_variable_i32(43, whole[random() % std::size(whole)]);
     // Any bytes in the block, the decision height's text included.
     for (std::size_t offset = 150; offset < 203; ++offset) block().put<uint8_t>(offset, static_cast<uint8_t>(random()));
     if (round % 3 == 0) block().put<int32_t>(170, static_cast<int32_t>(random() % 7) - 1);
     json els = run();
-    for (int i = 0; i < kElementCount; ++i) {
-      if (chars[i] == 0) continue;
-      EXPECT_LE(els[i]["text"].get<std::string>().size(), static_cast<size_t>(chars[i])) << "round " << round << " element " << i;
-    }
+    EXPECT_TRUE(gauge->error.empty()) << gauge->error;
+    ASSERT_EQ(els.size(), static_cast<size_t>(kElementCount));
+    zt84test::expect_texts_fit(*gauge, els);
   }
 }
 

@@ -81,15 +81,13 @@ TEST_F(ClimbrateTest, AbsurdSpeedsHoldTheEndsOrZero) {
 // the lit dial show together, and the day needle shows alone otherwise.
 class ClimbrateLightingTest : public ClimbrateTest {
  protected:
-  void expect_lit(bool lit, const std::string& where) {
-    nlohmann::json el = gauge_dump(*gauge)["elements"];
-    EXPECT_EQ(el[kDayNeedle]["drawn"], !lit) << where;
-    EXPECT_EQ(el[kLitNeedle]["drawn"], lit) << where;
-    EXPECT_EQ(el[kDial]["image"], lit ? 1 : 0) << where;
-    // The needle that is drawn reads the speed; its hidden twin rests at 0.
+  static inline const zt84test::LightingBranches kBranches = {
+      .day = {kDayNeedle}, .lit = {kLitNeedle}, .icon = kDial, .icon_day = 0, .icon_lit = 1};
+  // The needle that is drawn reads the speed; its hidden twin rests at 0.
+  static void expect_needles(const nlohmann::json& el, bool lit) {
     int shown = lit ? kLitNeedle : kDayNeedle, rest = lit ? kDayNeedle : kLitNeedle;
-    EXPECT_NEAR(el[shown]["value"].get<double>(), 1000, 1e-9) << where;
-    EXPECT_EQ(el[rest]["value"].get<double>(), 0) << where;
+    EXPECT_NEAR(el[shown]["value"].get<double>(), 1000, 1e-9);
+    EXPECT_EQ(el[rest]["value"].get<double>(), 0);
   }
   void SetUp() override {
     ClimbrateTest::SetUp();
@@ -99,34 +97,31 @@ class ClimbrateLightingTest : public ClimbrateTest {
 
 TEST_F(ClimbrateLightingTest, LitExactlyWhileTheWholeNumberIsNonZero) {
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
-  struct Step {
-    double lighting;
-    bool lit;
-  };
-  const Step steps[] = {{0.5, false}, {1, true},    {1, true},   {0, false},    {2, true},
-                        {1, true},    {0.5, false}, {-1, true},  {-0.9, false}, {nan, false},
-                        {inf, true},  {3.7, true},  {0, false},  {0, false}};
-  for (const Step& s : steps) {
-    host->set_variable(10, s.lighting);
-    host->frame();
-    expect_lit(s.lit, "lighting " + std::to_string(s.lighting));
-  }
+  const zt84test::LightingStep steps[] = {{0.5, false}, {1, true},    {1, true},   {0, false},    {2, true},
+                                          {1, true},    {0.5, false}, {-1, true},  {-0.9, false}, {nan, false},
+                                          {inf, true},  {3.7, true},  {0, false},  {0, false}};
+  expect_lighting_walk(*gauge, kBranches, steps, expect_needles);
 }
 
+// Besides a kill while lit, this gauge is killed unlit and has the lighting set before its install.
 TEST_F(ClimbrateLightingTest, AReinstalledGaugeShowsTheRightBranchAtOnce) {
+  expect_lighting_after_reinstall(*gauge, kBranches, expect_needles);
   struct Case {
     double before_kill, after_install;
     bool lit;
   };
   for (const Case& c : {Case{2, 1, true}, Case{1, 1, true}, Case{1, 0.5, false}, Case{0, 1, true},
                         Case{0, 0, false}}) {
+    SCOPED_TRACE("lighting " + std::to_string(c.before_kill) + " then " + std::to_string(c.after_install));
     host->set_variable(10, c.before_kill);
     host->frame();
     host->kill(*gauge);
     host->set_variable(10, c.after_install);
     host->install(*gauge);
     host->frame();
-    expect_lit(c.lit, "lighting " + std::to_string(c.before_kill) + " then " + std::to_string(c.after_install));
+    nlohmann::json el = gauge_dump(*gauge)["elements"];
+    zt84test::expect_branch(el, kBranches, c.lit);
+    expect_needles(el, c.lit);
   }
 }
 

@@ -23,6 +23,7 @@
 #include <regex>
 #include <thread>
 
+#include "feed/feed_cases.h"
 #include "gauge_test.h"
 #include "panelhost/fly.h"
 #include "zt84feed/feed.h"
@@ -208,53 +209,17 @@ std::vector<int> digits(const json& dump, const std::string& module) {
   return {e[5]["image"].get<int>(), e[4]["image"].get<int>(), e[3]["image"].get<int>()};
 }
 
-struct Case {
-  const char* path;
-  const char* text;
-  int token;
-  double expected;
-};
-
 // Each property on its token, in the panel's unit and sign; the stand-in's tokens that derive from
 // it follow (the roll scale from the bank).
 TEST(FlyFeed, PropertiesArriveOnTheirTokensAndThePanelShowsThem) {
-  const Case cases[] = {
-      {"/orientation/pitch-deg", "5.000000", 78, -5.0},  // nose up: negative
-      {"/orientation/roll-deg", "-20.000000", 80, 20.0},  // left wing down: positive
+  // Values of this test's own beside the shared table: all of them go in one datagram.
+  const feedcases::PropertyCase own[] = {
       {"/orientation/roll-deg", "-20.000000", 79, 20.0},
-      {"/orientation/heading-magnetic-deg", "-10.000000", 81, 350.0},
-      {"/orientation/alpha-deg", "4.000000", 789, 4.0 * std::numbers::pi / 180.0},
-      {"/instrumentation/airspeed-indicator/indicated-speed-kt", "142.500000", 61, 142.5},
-      {"/instrumentation/altimeter/indicated-altitude-ft", "8500.000000", 74, 8500.0},
-      {"/instrumentation/altimeter/setting-inhg", "30.120000", 75, 30.12 * 33.8639},
       {"/velocities/vertical-speed-fps", "-10.000000", 65, -10 * 0.3048 * 256},
-      {"/position/altitude-agl-ft", "1000.000000", 614, 304.8},
-      {"/instrumentation/nav[0]/in-range", "1", 49, 1},
-      {"/instrumentation/nav[0]/heading-needle-deflection-norm", "0.500000", 40, 63.5},
-      {"/instrumentation/nav[0]/gs-in-range", "1", 44, 1},
-      {"/instrumentation/nav[0]/gs-needle-deflection-norm", "0.500000", 41, -63.5},  // needle up: below the path
-      {"/instrumentation/nav[0]/from-flag", "1", 43, 2},
-      {"/instrumentation/nav[0]/radials/selected-deg", "270.000000", 45, 270.0},
-      {"/instrumentation/nav[1]/in-range", "1", 58, 1},
-      {"/instrumentation/dme/indicated-distance-nm", "12.300000", 31, 12.3},
-      {"/instrumentation/dme/indicated-ground-speed-kt", "140.000000", 32, 140.0},
-      {"/instrumentation/adf/in-range", "1", 20, 1},
-      {"/instrumentation/adf/indicated-bearing-deg", "370.000000", 39, 10.0},
-      {"/instrumentation/marker-beacon/middle", "1", 354, 2},
-      {"/autopilot/settings/heading-bug-deg", "95.000000", 855, 95.0},
-      {"/autopilot/settings/target-altitude-ft", "9000.000000", 109, 9000.0},
-      {"/autopilot/settings/vertical-speed-fpm", "-500.000000", 120, -500.0},
-      {"/engines/engine[0]/n1", "96.000000", 626, 96.0},
-      {"/engines/engine[0]/itt-degf", "1200.000000", 631, 1659.67},
-      {"/engines/engine[0]/oil-temperature-degf", "32.000000", 416, 491.67},
-      {"/engines/engine[0]/oil-pressure-psi", "100.000000", 418, 14400.0},
       {"/controls/engines/engine[0]/throttle", "-1.000000", 128, -2529.0},  // full reverse: the lever's limit
-      {"/controls/engines/engine[0]/condition", "0.500000", 129, 8191.5},
       {"/controls/flight/flaps", "0.500000", 328, 8191.5},
-      {"/surface-positions/flap-pos-norm", "0.250000", 330, 4095.75},
-      {"/controls/electric/battery-switch", "1", 364, 1},
-      {"/controls/lighting/panel-norm", "0.300000", 10, 1},
   };
+  const auto cases = feedcases::with(own);
   Values v;
   for (const auto& c : cases) v[c.path] = c.text;
   v["/consumables/fuel/tank[0]/level-norm"] = "0.500000";

@@ -526,22 +526,15 @@ TEST_F(SituationDisplayTest, ReinstalledGaugeWritesItsReadoutsAtOnce) {
 
 TEST_F(SituationDisplayTest, HostileValuesNeverStopTheGauge) {
   probe("gps ident 0 ABC\nadf2 id XYZ\nadf2 signal 1");
-  for (const char* v : {"nan", "inf", "-inf", "1e308", "-1e308", "-2147483649"}) {
-    SCOPED_TRACE(v);
-    std::string s = v, script;
-    for (int token : {81, 855, 45, 40, 49, 31, 32, 550, 39, 20, 59, 58, 35})
-      script += "var " + std::to_string(token) + " " + s + "\n";
-    script += "gps waypoint_distance " + s + "\nadf2 bearing " + s + "\n";
-    for (int nav = -1; nav <= 5; ++nav) {
-      std::string sources = "block nav_source " + std::to_string(nav) + "\nblock bearing1_source " +
-                            std::to_string(nav - 1) + "\nblock bearing2_source " + std::to_string(5 - nav) + "\n";
-      json e = run(script + sources + "frame");
-      ASSERT_EQ(e.size(), static_cast<size_t>(kElementCount));
-      for (int i = kLabel1; i <= kGroundSpeed; ++i) {
-        auto& s = *reinterpret_cast<zt::StringElement*>(gauge->nodes[i].element);
-        EXPECT_LE(e[i]["text"].get<std::string>().size(), static_cast<size_t>(s.char_count));
-      }
-    }
+  // Each value under every navigation source and both pointers' sources, in range and out of it.
+  for (int nav = -1; nav <= 5; ++nav) {
+    SCOPED_TRACE("nav_source " + std::to_string(nav));
+    expect_hostile_values_safe(*gauge, {.tokens = {81, 855, 45, 40, 49, 31, 32, 550, 39, 20, 59, 58, 35},
+                                        .script = "gps waypoint_distance $v\nadf2 bearing $v\nblock nav_source " +
+                                                  std::to_string(nav) + "\nblock bearing1_source " +
+                                                  std::to_string(nav - 1) + "\nblock bearing2_source " +
+                                                  std::to_string(5 - nav) + "\nframe 2",
+                                        .finite = false});
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "feed_cases.h"
 #include "zt84feed/feed.h"
 
 using namespace zt84feed;
@@ -51,55 +52,34 @@ struct Loopback : ::testing::Test {
   }
 };
 
-struct Case {
-  const char* path;
-  const char* text;
-  int token;
-  double expected;
-};
-
 TEST_F(Loopback, PropertiesArriveOnTheirTokensWithUnitsAndSigns) {
-  const Case cases[] = {
-      {"/orientation/pitch-deg", "5.000000", 78, -5.0},             // nose up -> negative
-      {"/orientation/roll-deg", "-20.000000", 80, 20.0},           // left wing down -> positive
-      {"/orientation/heading-magnetic-deg", "-10.000000", 81, 350.0},
-      {"/orientation/alpha-deg", "180", 789, std::numbers::pi},  // out of range, see below
-      {"/instrumentation/airspeed-indicator/indicated-speed-kt", "142.500000", 61, 142.5},
-      {"/instrumentation/altimeter/indicated-altitude-ft", "8500.000000", 74, 8500.0},
-      {"/instrumentation/altimeter/setting-inhg", "29.920000", 75, 29.92 * 33.8639},
+  // Values of this test's own beside the shared table, each sent in a line of its own.
+  const feedcases::PropertyCase own[] = {
       {"/velocities/vertical-speed-fps", "10.000000", 65, 10 * 0.3048 * 256},
-      {"/position/altitude-agl-ft", "1000.000000", 614, 304.8},
-      {"/instrumentation/nav[0]/heading-needle-deflection-norm", "0.500000", 40, 63.5},
-      {"/instrumentation/nav[0]/gs-needle-deflection-norm", "0.500000", 41, -63.5},  // needle up: below path
-      {"/instrumentation/nav[0]/radials/selected-deg", "270.000000", 45, 270.0},
-      {"/instrumentation/dme/indicated-distance-nm", "12.300000", 31, 12.3},
-      {"/instrumentation/adf/indicated-bearing-deg", "370.000000", 39, 10.0},
-      {"/autopilot/settings/heading-bug-deg", "90.000000", 855, 90.0},
-      {"/autopilot/settings/vertical-speed-fpm", "-500.000000", 120, -500.0},
-      {"/engines/engine[0]/n1", "96.000000", 626, 96.0},
-      {"/engines/engine[0]/itt-degf", "1200.000000", 631, 1659.67},
-      {"/engines/engine[0]/oil-temperature-degf", "32.000000", 416, 491.67},
-      {"/engines/engine[0]/oil-pressure-psi", "100.000000", 418, 14400.0},
       {"/controls/engines/engine[0]/throttle", "0.500000", 128, 8191.5},
       {"/controls/flight/flaps", "1.000000", 328, 16383.0},
-      {"/controls/electric/battery-switch", "1", 364, 1.0},
-      {"/controls/lighting/panel-norm", "0.300000", 10, 1.0},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : feedcases::with(own)) {
     SCOPED_TRACE(c.path);
     auto v = cruise();
     v[c.path] = c.text;
     send(line(v));
     receive(1);
-    if (std::string(c.path) == "/orientation/alpha-deg") {  // 180 degrees is out of range
-      EXPECT_EQ(feed.dropped(), 1u);
-      EXPECT_DOUBLE_EQ(*feed.token(789), 0.0);
-      continue;
-    }
     ASSERT_TRUE(feed.token(c.token));
     EXPECT_NEAR(*feed.token(c.token), c.expected, 1e-6);
   }
+  EXPECT_EQ(feed.dropped(), 0u);
+
+  // 180 degrees of angle of attack is out of range: the line is dropped and the token keeps the
+  // last line's value.
   auto v = cruise();
+  v["/orientation/alpha-deg"] = "180";
+  send(line(v));
+  receive(1);
+  EXPECT_EQ(feed.dropped(), 1u);
+  EXPECT_DOUBLE_EQ(*feed.token(789), 0.0);
+
+  v = cruise();
   v["/orientation/alpha-deg"] = "-5.0";
   v["/consumables/fuel/tank[1]/level-norm"] = "0.25";
   send(line(v));

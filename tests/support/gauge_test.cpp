@@ -132,6 +132,14 @@ void GaugeTest::expect_lighting_after_reinstall(panelhost::Gauge& gauge, const L
   }
 }
 
+void expect_texts_fit(const panelhost::Gauge& gauge, const nlohmann::json& elements) {
+  for (std::size_t i = 0; i < elements.size() && i < gauge.nodes.size(); ++i) {
+    if (elements[i]["kind"] != "string") continue;
+    auto& s = *reinterpret_cast<const zt::StringElement*>(gauge.nodes[i].element);
+    EXPECT_LE(elements[i]["text"].get<std::string>().size(), static_cast<std::size_t>(s.char_count)) << "element " << i;
+  }
+}
+
 const std::vector<std::string> kHostileValues = {"nan",   "inf",        "-inf",       "1e300",      "-1e300", "1e308",
                                                  "-1e308", "2147483648", "-2147483649", "4294967296", "-1"};
 
@@ -149,19 +157,14 @@ void GaugeTest::expect_hostile_values_safe(const panelhost::Gauge& gauge, const 
     EXPECT_TRUE(gauge.error.empty()) << gauge.error;
     nlohmann::json e = gauge_dump(gauge)["elements"];
     ASSERT_EQ(e.size(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (inputs.finite) {
-        for (const char* shown : {"value", "angle", "x", "y"}) {
-          if (e[i].contains(shown)) {
-            EXPECT_FALSE(e[i][shown].is_null()) << "element " << i << "'s " << shown;
-          }
+    for (std::size_t i = 0; inputs.finite && i < count; ++i) {
+      for (const char* shown : {"value", "angle", "x", "y"}) {
+        if (e[i].contains(shown)) {
+          EXPECT_FALSE(e[i][shown].is_null()) << "element " << i << "'s " << shown;
         }
       }
-      if (e[i]["kind"] == "string") {
-        auto& s = *reinterpret_cast<const zt::StringElement*>(gauge.nodes[i].element);
-        EXPECT_LE(e[i]["text"].get<std::string>().size(), static_cast<std::size_t>(s.char_count)) << "element " << i;
-      }
     }
+    expect_texts_fit(gauge, e);
     if (also) also(e);
   }
 }

@@ -77,6 +77,8 @@ struct HostileInputs {
 };
 // A gauge's own checks of the elements after a hostile value.
 using HostileCheck = std::function<void(const nlohmann::json& elements)>;
+// Expects every text a dump's elements show to fit in its string element's char_count.
+void expect_texts_fit(const panelhost::Gauge& gauge, const nlohmann::json& elements);
 
 class GaugeTest : public ::testing::Test {
  protected:
