@@ -15,22 +15,6 @@ namespace {
 
 // ---- the inner loop's versions -----------------------------------------------------------------
 
-bool runs_on_this_processor(Path p) {
-  switch (p) {
-    case Path::plain:
-      return true;
-#if defined(__x86_64__)
-    case Path::sse2:
-      return true;
-    case Path::avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-#endif
-    default:
-      return false;
-  }
-}
-
 span::Kernel kernel_of(Path p) {
   switch (p) {
 #if defined(__x86_64__)
@@ -50,12 +34,12 @@ constexpr Path kPaths[] = {Path::plain, Path::sse2, Path::avx2};
 Path initial_path() {
   Path best = Path::plain;
   for (Path p : kPaths)
-    if (runs_on_this_processor(p)) best = p;
+    if (processor_runs(p)) best = p;
   const char* asked = std::getenv("ZT84_RASTER");
   if (asked == nullptr || *asked == '\0') return best;
   for (Path p : kPaths) {
     if (std::strcmp(asked, path_name(p)) != 0) continue;
-    if (runs_on_this_processor(p)) return p;
+    if (processor_runs(p)) return p;
     std::fprintf(stderr, "panelhost: warning: ZT84_RASTER=%s: this processor cannot run it; drawing with %s\n", asked,
                  path_name(best));
     return best;
@@ -185,12 +169,12 @@ const char* path_name(Path p) {
   }
 }
 
-bool runs_here(Path p) { return runs_on_this_processor(p); }
+bool runs_here(Path p) { return processor_runs(p); }
 
 Path path() { return current_path(); }
 
 bool use_path(Path p) {
-  if (!runs_on_this_processor(p)) return false;
+  if (!processor_runs(p)) return false;
   current_path() = p;
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "panelhost/image.h"
 #include "panelhost/pixels.h"
+#include "panelhost/premultiplied.h"
 
 namespace panelhost::raster {
 
@@ -116,7 +117,7 @@ Rect forward_bounds(const Affine& to_texture, const Rect& texture_rect);
 // pixels. At start the fastest that this processor runs is chosen, unless the environment
 // variable ZT84_RASTER names one ("plain", "sse2", "avx2"; one this processor cannot run is
 // refused with a warning on standard error).
-enum class Path { plain, sse2, avx2 };
+using Path = VectorPath;
 const char* path_name(Path p);
 bool runs_here(Path p);
 Path path();

@@ -17,6 +17,12 @@
 // gives too (s = 0), so the vector versions need no special cases.
 
 namespace panelhost::raster::span {
+
+#if defined(__x86_64__)
+using premultiplied::over4;
+using premultiplied::over8;
+#endif
+
 namespace {
 
 // p * (256 - w) + q * w, over 256, for the four channels at once (w in 0..256).
@@ -65,26 +71,6 @@ namespace {
 inline __m128i lerp16(__m128i p, __m128i q, __m128i w7) {
   __m128i d = _mm_sub_epi16(q, p);
   return _mm_add_epi16(p, _mm_mulhi_epi16(_mm_add_epi16(d, d), w7));
-}
-
-// round(x / 255) per 16-bit channel, for x = d * (255 - sa).
-inline __m128i div255(__m128i x) {
-  __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-// d * (255 - sa) / 255 for two widened pixels, sa taken from the widened source.
-inline __m128i fade16(__m128i d, __m128i s) {
-  __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  return div255(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
-}
-
-// Four premultiplied pixels over four: s + d * (255 - sa) / 255.
-inline __m128i over4(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lo = fade16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
-  __m128i hi = fade16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
-  return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
 }
 
 // Stores four filtered pixels over the picture; opaque ones simply replace it.
@@ -161,26 +147,11 @@ void sse2(uint32_t* out, int n, const Line& l) {
 // ---- AVX2: eight pixels at a time --------------------------------------------------------------
 // The same arithmetic on 256-bit registers; each 128-bit half holds two widened pixels, and the
 // texel pairs are fetched with gathers.
-#define ZT84_AVX2 __attribute__((target("avx2")))
 namespace {
 
 ZT84_AVX2 inline __m256i lerp16x(__m256i p, __m256i q, __m256i w7) {
   __m256i d = _mm256_sub_epi16(q, p);
   return _mm256_add_epi16(p, _mm256_mulhi_epi16(_mm256_add_epi16(d, d), w7));
-}
-
-ZT84_AVX2 inline __m256i fade16x(__m256i d, __m256i s) {
-  __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa));
-  __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-ZT84_AVX2 inline __m256i over8(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i lo = fade16x(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero));
-  __m256i hi = fade16x(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero));
-  return _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi));
 }
 
 ZT84_AVX2 inline void store8(uint32_t* out, __m256i v) {

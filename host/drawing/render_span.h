@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "panelhost/premultiplied.h"
+
 namespace panelhost::raster::span {
 
 // A run of n picture pixels whose sample points lie on a line of the texture: pixel k samples at
@@ -19,22 +21,9 @@ struct Line {
   int32_t s, t, ds, dt;
 };
 
-// c * m / 255, rounded, for each channel of a premultiplied pixel (m from 0 to 255).
-inline uint32_t scaled(uint32_t c, uint32_t m) {
-  uint32_t rb = (c & 0x00FF00FFu) * m + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * m + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-// Premultiplied source over destination.
-inline uint32_t over(uint32_t s, uint32_t d) {
-  uint32_t sa = s >> 24;
-  if (sa == 255) return s;
-  if (sa == 0) return d;
-  return s + scaled(d, 255 - sa);
-}
+// Premultiplied pixels laid over the picture, as every version lays them.
+using premultiplied::over;
+using premultiplied::scaled;
 
 using Kernel = void (*)(uint32_t* out, int n, const Line& line);
 

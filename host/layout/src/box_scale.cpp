@@ -1,29 +1,25 @@
 #include "box_scale.h"
 
+#include "panelhost/premultiplied.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace panelhost::panel::box_scale {
+
+using premultiplied::over;
+#if defined(__x86_64__)
+using premultiplied::over4;
+using premultiplied::over8;
+#endif
+
 namespace {
 
 constexpr uint64_t kLanes02 = 0x0000FFFF0000FFFFull;  // lanes 0 and 2 (blue, red) as 32-bit lanes
 
 uint64_t spread(uint32_t p) {
   return (p & 0xFFu) | (uint64_t{(p >> 8) & 0xFFu} << 16) | (uint64_t{(p >> 16) & 0xFFu} << 32) | (uint64_t{p >> 24} << 48);
-}
-
-// A premultiplied pixel "over" another.
-uint32_t over(uint32_t src, uint32_t dst) {
-  const uint32_t a = src >> 24;
-  if (a == 255) return src;
-  if (src == 0) return dst;
-  const uint32_t keep = 255 - a;
-  uint32_t rb = (dst & 0x00FF00FFu) * keep + 0x00800080u;
-  uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  return src + (rb | (ag << 8));
 }
 
 // One box pixel of the down pass, rounded to 8 bits a channel.
@@ -73,20 +69,6 @@ void down_plain(uint32_t* d, const uint64_t* rows, std::size_t columns, const ui
 // the down pass's products need 32 bits and are put together from their low and high halves.
 
 namespace {
-
-// Premultiplied s over d, four pixels.
-inline __m128i fade16(__m128i d, __m128i s) {
-  __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), sa)), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-inline __m128i over4(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lo = fade16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
-  __m128i hi = fade16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
-  return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
-}
 
 // 32-bit sums of two pixels (8 lanes of v) weighed by w, added to a (pixel 0) and b (pixel 1).
 inline void weigh2(__m128i v, __m128i w, __m128i& a, __m128i& b) {
@@ -171,21 +153,7 @@ void down_sse2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uin
 
 // ---- AVX2: the down pass eight pixels at a time ----------------------------------------------------
 
-#define ZT84_AVX2 __attribute__((target("avx2")))
 namespace {
-
-ZT84_AVX2 inline __m256i fade16x(__m256i d, __m256i s) {
-  __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)), _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-ZT84_AVX2 inline __m256i over8(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i lo = fade16x(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero));
-  __m256i hi = fade16x(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero));
-  return _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi));
-}
 
 // Four pixels [0 1 | 2 3] weighed by w: a gets pixels [0 | 2], b pixels [1 | 3].
 ZT84_AVX2 inline void weigh4(__m256i v, __m256i w, __m256i& a, __m256i& b) {

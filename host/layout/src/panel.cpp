@@ -212,21 +212,7 @@ void draw_label(Canvas& target, int x, int y, const std::vector<std::string>& li
 // ---- scaling a picture into a box ----------------------------------------------------------------
 // The taps below; the passes that use them are in box_scale.cpp.
 
-bool BoxScaler::runs_here(Path p) {
-  switch (p) {
-    case Path::plain:
-      return true;
-#if defined(__x86_64__)
-    case Path::sse2:
-      return true;
-    case Path::avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-#endif
-    default:
-      return false;
-  }
-}
+bool BoxScaler::runs_here(Path p) { return processor_runs(p); }
 
 BoxScaler::Path BoxScaler::fastest() {
   static const Path best = runs_here(Path::avx2) ? Path::avx2 : runs_here(Path::sse2) ? Path::sse2 : Path::plain;

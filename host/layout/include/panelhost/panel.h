@@ -18,6 +18,7 @@
 
 #include "panelhost/host.h"
 #include "panelhost/layout.h"
+#include "panelhost/premultiplied.h"
 #include "panelhost/render.h"
 
 namespace panelhost::panel {
@@ -84,7 +85,7 @@ class Panel {
 // the processor has it); a scaler starts with the fastest this processor runs.
 class BoxScaler {
  public:
-  enum class Path { plain, sse2, avx2 };
+  using Path = VectorPath;
   static bool runs_here(Path p);
   static Path fastest();
   BoxScaler() : path_(fastest()) {}
