@@ -10,6 +10,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dseg fonts-liberation fonts-dejavu-core
   libsdl2-dev xvfb
+  libboost-dev
+  chromium
   jq
 )
 

@@ -18,6 +18,7 @@
 #if !defined(_WIN32)
 #include "guard.h"
 #include "panelhost/fly.h"
+#include "panelhost/serve.h"
 #include "zt84/platform.h"
 #endif
 
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   panelhost::sim::register_probe_commands();  // answers, advance and sim in probe scripts
   panelhost::fly::FlyOptions fly_options;
   auto* fly = panelhost::fly::add_fly_command(app, fly_options);
+  panelhost::serve::ServeOptions serve_options;
+  auto* serve = panelhost::serve::add_serve_command(app, serve_options);
 
   std::string describe_module;
   auto* describe = app.add_subcommand("describe", "print a module's static description as JSON (field names in the README)");
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
       if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
 #if !defined(_WIN32)
       if (*fly) return panelhost::fly::run_fly(fly_options);
+      if (*serve) return panelhost::serve::run_serve(serve_options);
 #endif
       if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
 #if !defined(_WIN32)

@@ -294,29 +294,33 @@ CLI::App* add_fly_command(CLI::App& app, FlyOptions& o) {
   auto* fly = app.add_subcommand(
       "fly", "fly the whole panel of a panel.cfg with the simulator stand-in: live in a window when a display is "
              "available, else (or with --headless) headless, writing DIR/panel.png and DIR/flight.png");
-  fly->add_option("--panel", o.panel, "the panel layout (panel.cfg); default: the shipped panel/panel.cfg");
-  auto* scenario = fly->add_option("--scenario", o.scenario, "a scenario file; default: the built-in demo flight");
-  fly->add_option("--gauges", o.gauge_dir, "folder of the gauge modules (.gau); default: beside the program");
+  add_flight_options(*fly, o);
   fly->add_flag("--headless", o.headless, "no window: fly at the fixed step and write the pictures");
-  fly->add_option("--seconds", o.seconds, "seconds to fly (default: until the scenario ends)")->check(CLI::Range(0.0, 86400.0));
-  fly->add_option("--out", o.out, "folder for panel.png and flight.png")->capture_default_str();
-  fly->add_option("--dump", o.dump, "write the final state of every gauge (the probe's dump) to this file");
-  fly->add_option("--window", o.windows,
+  return fly;
+}
+
+void add_flight_options(CLI::App& fly, FlyOptions& o) {
+  fly.add_option("--panel", o.panel, "the panel layout (panel.cfg); default: the shipped panel/panel.cfg");
+  auto* scenario = fly.add_option("--scenario", o.scenario, "a scenario file; default: the built-in demo flight");
+  fly.add_option("--gauges", o.gauge_dir, "folder of the gauge modules (.gau); default: beside the program");
+  fly.add_option("--seconds", o.seconds, "seconds to fly (default: until the scenario ends)")->check(CLI::Range(0.0, 86400.0));
+  fly.add_option("--out", o.out, "folder for panel.png and flight.png")->capture_default_str();
+  fly.add_option("--dump", o.dump, "write the final state of every gauge (the probe's dump) to this file");
+  fly.add_option("--window", o.windows,
                   "only this window of the panel (its ident, title or number; repeat for more): one process a screen");
-  fly->add_option("--feed", o.feed.feed,
+  fly.add_option("--feed", o.feed.feed,
                   "fly from a simulator's datagrams instead of the stand-in's models: flightgear:PORT (FlightGear's "
                   "generic protocol share/flightgear/Protocol/zt84-panel-out.xml, over UDP)")
       ->excludes(scenario);
-  fly->add_option("--feed-bind", o.feed.bind,
+  fly.add_option("--feed-bind", o.feed.bind,
                   "the address the feed listens on (0.0.0.0: every interface, for a simulator on another machine)")
       ->capture_default_str();
-  fly->add_option("--feed-reply", o.feed.reply,
+  fly.add_option("--feed-reply", o.feed.reply,
                   "send the knobs' changes to the simulator at HOST:PORT (its input protocol zt84-panel-in.xml)");
-  fly->add_option("--feed-stale", o.feed.stale_after,
+  fly.add_option("--feed-stale", o.feed.stale_after,
                   "seconds without a datagram after which the feed is stale and the gauges show their failure flags")
       ->capture_default_str()
       ->check(CLI::Range(0.05, 3600.0));
-  return fly;
 }
 
 int run_fly(FlyOptions options) {

@@ -341,6 +341,7 @@ int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
   for (const PlacedGauge& g : window.gauges)
     if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
   const std::size_t n = window.gauges.size();
+  drawn_.clear();
   if (window_ != &window || shown_.size() != n || canvas_.width != window.layout.width ||
       canvas_.height != window.layout.height)
     whole_ = true;
@@ -360,7 +361,9 @@ int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
       missing_[i].reset(g.w, g.h);
       draw_missing(missing_[i], local);
     }
+    drawn_.reserve(n + 1);
     draw_area(window, 0, 0, canvas_.width, canvas_.height);
+    drawn_.push_back({0, 0, canvas_.width, canvas_.height});
     for (std::size_t i = 0; i < n; ++i) shown_[i] = shown_state(window.gauges[i]);
     whole_ = false;
     return static_cast<int>(n);
@@ -372,6 +375,9 @@ int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
     if (now == shown_[i]) continue;
     shown_[i] = now;
     draw_area(window, g.placement.x, g.placement.y, g.placement.x + g.w, g.placement.y + g.h);
+    const int x0 = std::max(g.placement.x, 0), y0 = std::max(g.placement.y, 0);
+    const int x1 = std::min(g.placement.x + g.w, canvas_.width), y1 = std::min(g.placement.y + g.h, canvas_.height);
+    if (x0 < x1 && y0 < y1) drawn_.push_back({x0, y0, x1 - x0, y1 - y0});
     ++drawn;
   }
   return drawn;

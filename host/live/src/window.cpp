@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "panelhost/pointer_info.h"
 #include "panelhost/render.h"
 #include "panelhost/scenario.h"
 
@@ -25,20 +26,6 @@ namespace {
 constexpr double kRepeatDelay = 0.5;  // seconds a button is held before it repeats
 constexpr int kGap = 10;
 constexpr int kTitle = 22;
-
-// The host's help texts for the help ids the gauges carry.
-const std::map<uint32_t, const char*> kHelpTexts = {
-    {0xAB02, "Airspeed index knob"},       {0xAB07, "Altimeter"},
-    {0xAB08, "Barometric setting knob"},   {0xAB0D, "Attitude indicator"},
-    {0xAB0F, "AVIONIC 1 / GEN 2 TIE switch"}, {0xAB13, "Battery switch"},
-    {0xAB23, "Inter-turbine temperature"}, {0xAB24, "Flaps"},
-    {0xAB25, "Flap lever"},                {0xAB26, "Fuel quantity"},
-    {0xAB2F, "Gas-generator speed (NG)"},  {0xAB36, "Horizontal situation indicator"},
-    {0xAB5A, "Radio magnetic indicator"},  {0xAB6A, "Condition lever"},
-    {0xAB6C, "Power control lever"},       {0xAB70, "Torque"},
-    {0xAB72, "Stand-by VOR course knob"},  {0xAB76, "Vertical speed"},
-    {0xAB7F, "Generator switch"},
-};
 
 // Failure keys the pilot can set from the keyboard.
 const std::pair<SDL_Keycode, int32_t> kFailureKeys[] = {{SDLK_F5, 20}, {SDLK_F6, 21}, {SDLK_F7, 3}, {SDLK_F8, 14}};
@@ -109,13 +96,14 @@ Canvas label_picture(const std::vector<std::string>& lines, double size) {
   return c;
 }
 
-SDL_SystemCursor cursor_for(int32_t cursor) {
+SDL_SystemCursor cursor_for(panel::Cursor cursor) {
   switch (cursor) {
-    case 1: return SDL_SYSTEM_CURSOR_SIZENS;   // increase
-    case 2: return SDL_SYSTEM_CURSOR_SIZEWE;   // decrease
-    case 5: return SDL_SYSTEM_CURSOR_HAND;     // switches, push areas and levers
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+    case panel::Cursor::up_down: return SDL_SYSTEM_CURSOR_SIZENS;
+    case panel::Cursor::left_right: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case panel::Cursor::hand: return SDL_SYSTEM_CURSOR_HAND;
+    case panel::Cursor::arrow: break;
   }
+  return SDL_SYSTEM_CURSOR_ARROW;
 }
 
 std::string clock_text(double seconds) {
@@ -237,11 +225,12 @@ class LiveWindow {
                          (speed_ != 1.0 ? "  x" + speed_text() : "") + "   F1: keys";
     std::vector<std::string> lines = {status};
     if (s_.feed) lines.push_back(s_.status());
-    if (std::string help = help_text(); !help.empty()) lines.push_back(help);
+    const panel::PointerInfo under = under_mouse();
+    if (!under.help.empty()) lines.push_back(under.help);
     if (show_keys_)
       for (const KeyHelp& k : key_help()) lines.push_back(std::string(k.key) + ": " + k.action);
     draw_text("status", lines, 4, view_.height - static_cast<int>(lines.size() * 16 + 12), 11);
-    update_cursor();
+    update_cursor(under.cursor);
     SDL_RenderPresent(renderer_);
   }
 
@@ -271,36 +260,15 @@ class LiveWindow {
     s_.panel->mouse(*g, x - p->x, y - p->y, zt::kMousePress);
   }
 
-  // The help text and cursor of the area under the mouse.
-  const AreaLayout* area_under(bool children) const {
+  // The cursor and help text of the area under the mouse.
+  panel::PointerInfo under_mouse() const {
     const Pane* p = pane_at(mouse_x_, mouse_y_);
-    if (p == nullptr) return nullptr;
-    panel::PanelWindow& w = s_.panel->windows()[p->window];
-    panel::PlacedGauge* g = s_.panel->gauge_at(w, mouse_x_ - p->x, mouse_y_ - p->y);
-    if (g == nullptr || !g->gauge->areas_registered) return nullptr;
-    auto [gx, gy] = g->to_gauge(mouse_x_ - p->x, mouse_y_ - p->y);
-    if (children) return child_at(g->gauge->regions, gx, gy);
-    const AreaLayout* best = nullptr;
-    for (const AreaLayout& a : g->gauge->regions)
-      if (a.row->area_type == zt::kAreaParent && a.row->help_id != 0 && a.box.contains(gx, gy) &&
-          (best == nullptr || a.depth >= best->depth))
-        best = &a;
-    return best;
+    if (p == nullptr) return {};
+    return panel::pointer_info(*s_.panel, s_.panel->windows()[p->window], mouse_x_ - p->x, mouse_y_ - p->y);
   }
 
-  std::string help_text() const {
-    const AreaLayout* a = area_under(false);
-    if (a == nullptr) return {};
-    auto it = kHelpTexts.find(a->row->help_id);
-    if (it != kHelpTexts.end()) return it->second;
-    char t[32];
-    std::snprintf(t, sizeof t, "help 0x%X", a->row->help_id);
-    return t;
-  }
-
-  void update_cursor() {
-    const AreaLayout* a = area_under(true);
-    SDL_Cursor* c = cursors_[cursor_for(a != nullptr ? a->row->cursor : -1)];
+  void update_cursor(panel::Cursor cursor) {
+    SDL_Cursor* c = cursors_[cursor_for(cursor)];
     if (c != nullptr && c != SDL_GetCursor()) SDL_SetCursor(c);
   }
 

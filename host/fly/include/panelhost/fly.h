@@ -81,6 +81,9 @@ struct Session {
 
 // Adds the `fly` subcommand to the program's command line.
 CLI::App* add_fly_command(CLI::App& app, FlyOptions& options);
+// The options of the flight itself (panel, scenario, gauges, seconds, out, dump, windows, feed),
+// for the commands that fly the panel.
+void add_flight_options(CLI::App& command, FlyOptions& options);
 // Runs it: headless when asked or when no display can be opened. Exit status 0, or 2 for bad input.
 int run_fly(FlyOptions options);
 

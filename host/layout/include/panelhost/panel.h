@@ -121,6 +121,9 @@ class WindowPicture {
   // Draws the whole window on the next draw.
   void invalidate() { whole_ = true; }
   const Canvas& canvas() const { return canvas_; }
+  // The boxes that the last draw wrote (the whole window when it drew it whole), within the
+  // picture, in the order drawn; they may overlap.
+  const std::vector<Box>& drawn() const { return drawn_; }
 
  private:
   void draw_area(const PanelWindow& window, int x0, int y0, int x1, int y1);
@@ -131,6 +134,7 @@ class WindowPicture {
   std::vector<uint64_t> shown_;       // per gauge: the drawing of it that the picture shows
   std::vector<BoxScaler> scalers_;    // per gauge
   std::vector<Canvas> missing_;       // per gauge that could not be had: its marked box
+  std::vector<Box> drawn_;            // what the last draw wrote
 };
 
 // The box that a placement's gauge is drawn into: w and h as given; without h the gauge's aspect

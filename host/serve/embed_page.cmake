@@ -1,0 +1,17 @@
+# Writes OUT, a C++ file holding each of the page's files (in the folder PAGE) as a string
+# constant, so that the program serves them without reading any file at run time.
+set(FILES ${PAGE}/index.html ${PAGE}/panel.css ${PAGE}/panel.js)
+set(text "// Made from host/serve/page/ by embed_page.cmake.\n#include \"page_files.h\"\n\nnamespace panelhost::serve {\n\n")
+string(APPEND text "const std::vector<PageFile>& page_files() {\n  static const std::vector<PageFile> files = {\n")
+foreach(file IN LISTS FILES)
+  file(READ "${file}" data)
+  get_filename_component(name "${file}" NAME)
+  string(FIND "${data}" ")zt84page\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the string's end marker")
+  endif()
+  string(APPEND text "      {\"${name}\", R\"zt84page(${data})zt84page\"},\n")
+endforeach()
+string(APPEND text "  };\n  return files;\n}\n\n}  // namespace panelhost::serve\n")
+file(WRITE "${OUT}.tmp" "${text}")
+file(RENAME "${OUT}.tmp" "${OUT}")

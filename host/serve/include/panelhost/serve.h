@@ -1,0 +1,101 @@
+#pragma once
+
+// `panelhost serve`: the panel flying as in `panelhost fly`, shown in browsers. A page lists the
+// panel's windows and shows the chosen ones; each viewer has a WebSocket of its own over which
+// the server sends each window's picture once whole, then its changed boxes as PNG images, and
+// the viewer sends the mouse back.
+//
+// The server runs on a thread of its own. The flight loop calls take_input() and publish() once
+// a frame; they only hand things over, so a slow or hostile viewer never holds the panel up.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "panelhost/fly.h"
+
+namespace CLI {
+class App;
+}
+
+namespace panelhost::serve {
+
+struct ServeOptions {
+  fly::FlyOptions fly;            // the flight: panel, scenario, feed, windows, seconds, out, dump
+  std::string bind = "127.0.0.1"; // the address listened on
+  int port = 8084;                // 0: any free port (said on stdout)
+  std::string token;              // when given: required in the page's address and the WebSocket's
+};
+
+// What one viewer may do, and how far ahead of it the server may go.
+struct Limits {
+  int max_connections = 64;       // open connections, pages and viewers together
+  std::size_t message_bytes = 1024;  // the largest message a viewer may send
+  double input_per_second = 100;  // messages a viewer may send a second, on average ...
+  double input_burst = 200;       // ... and at once
+  int frames_ahead = 2;           // pictures sent that the viewer has not yet said it drew
+  double http_timeout = 15;       // seconds to send a whole request
+};
+
+class ServeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Counts of one viewer, for the tests and the benchmark.
+struct ViewerStats {
+  uint64_t id = 0;
+  uint64_t pictures = 0;  // binary messages sent: a window's whole picture or its changed boxes
+  uint64_t bytes = 0;     // bytes of those messages
+  uint32_t last_frame = 0;
+};
+
+struct ServerStats {
+  uint64_t connections_refused = 0;
+  uint64_t viewers_closed_for_cause = 0;  // hostile or malformed messages, too many of them
+  uint64_t encode_ns = 0;                 // time spent encoding PNG images (server thread)
+  std::vector<ViewerStats> viewers;       // the viewers connected now
+};
+
+class Server {
+ public:
+  // Listens on options.bind:options.port for the session's panel; throws ServeError when the
+  // address cannot be had or the token is not made of URL-safe characters.
+  Server(fly::Session& session, const ServeOptions& options, const Limits& limits = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  uint16_t port() const;
+  // The page's address ("http://127.0.0.1:8084/", with "?token=..." when there is one).
+  std::string address() const;
+
+  // The flight loop's side, once a frame, before the panel's frame: the viewers' mouse events in
+  // order of arrival, and the repeat of a held button. True when any event reached the panel.
+  bool take_input();
+  // After the panel's frame: the pictures of the windows that viewers watch brought up to date
+  // and their changed boxes handed to the server's thread.
+  void publish(uint32_t frame);
+  // Whether a viewer holds a button down (its repeats want frames).
+  bool button_held() const;
+
+  ServerStats stats() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Adds the `serve` subcommand to the program's command line.
+CLI::App* add_serve_command(CLI::App& app, ServeOptions& options);
+// Runs it until SIGINT or SIGTERM: flies the panel in real time, serving it. Exit status 0, or 2
+// for bad input or an address that cannot be had.
+int run_serve(ServeOptions options);
+
+// Constant-time comparison of a secret with what a request brought.
+bool same_secret(std::string_view secret, std::string_view given);
+
+}  // namespace panelhost::serve
