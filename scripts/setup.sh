@@ -27,3 +27,20 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The browser test's packages (tests/browser): playwright-core from the npm registry, which drives
+# Debian's Chromium and downloads no browser of its own. Without them that test is skipped.
+if ! command -v npm >/dev/null 2>&1; then
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends nodejs npm ||
+    echo "setup: nodejs and npm could not be installed: the browser test will be skipped"
+fi
+browser_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/browser"
+if command -v npm >/dev/null 2>&1 &&
+   [[ ! -f $browser_tests/node_modules/.package-lock.json ||
+      $browser_tests/package-lock.json -nt $browser_tests/node_modules/.package-lock.json ]]; then
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "setup: npm ci in tests/browser failed: the browser test will be skipped"
+fi

@@ -122,7 +122,8 @@ int run_serve(ServeOptions options) {
     } else if (input) {
       s.host.frame();
     }
-    if (flying || input) server->publish(++frame);
+    if (flying || input) ++frame;
+    server->publish(frame);  // also standing still: a new viewer's windows are drawn for it
     if (!flying && !held_still_said) {
       std::cout << "panelhost serve: flew " << s.time() << " s (" << flown << " frames); the panel stands still"
                 << std::endl;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <map>
 #include <mutex>
@@ -623,6 +624,11 @@ bool Server::take_input() {
 
 bool Server::button_held() const { return impl_->pointer.captured != nullptr; }
 
+std::size_t Server::input_waiting() const {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  return impl_->events.size();
+}
+
 void Server::publish(uint32_t frame) {
   std::vector<int> watchers;
   {
@@ -675,6 +681,9 @@ ServerStats Server::stats() const {
     s.connections_refused = impl->refused;
     s.viewers_closed_for_cause = impl->closed_for_cause;
     s.encode_ns = impl->encode_ns;
+    timespec cpu{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+      s.thread_cpu_ns = static_cast<uint64_t>(cpu.tv_sec) * 1000000000u + static_cast<uint64_t>(cpu.tv_nsec);
     for (auto& [id, weak] : impl->viewers)
       if (auto v = weak.lock()) s.viewers.push_back(v->stats());
     promise.set_value(std::move(s));

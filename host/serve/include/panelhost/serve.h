@@ -56,6 +56,7 @@ struct ServerStats {
   uint64_t connections_refused = 0;
   uint64_t viewers_closed_for_cause = 0;  // hostile or malformed messages, too many of them
   uint64_t encode_ns = 0;                 // time spent encoding PNG images (server thread)
+  uint64_t thread_cpu_ns = 0;             // processor time of the server's thread so far
   std::vector<ViewerStats> viewers;       // the viewers connected now
 };
 
@@ -80,6 +81,8 @@ class Server {
   void publish(uint32_t frame);
   // Whether a viewer holds a button down (its repeats want frames).
   bool button_held() const;
+  // Viewers' events waiting for take_input().
+  std::size_t input_waiting() const;
 
   ServerStats stats() const;
 
