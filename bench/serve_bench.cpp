@@ -23,7 +23,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <array>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -130,7 +132,7 @@ class QuickViewer {
   std::thread thread_;
   std::mutex lock_;
   std::condition_variable seen_cv_;
-  int watch_[5] = {};
+  std::array<int, 5> watch_{};
   bool watching_ = false, seen_ = false;
   clock_type::time_point seen_at_;
 };

@@ -3,7 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 #include "protocol.h"
@@ -20,6 +20,12 @@ void append(png_structp png, png_bytep data, png_size_t size) {
 }
 
 void flush(png_structp) {}
+
+uint64_t thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
 
 }  // namespace
 
@@ -97,11 +103,9 @@ void WindowFeed::apply(const WindowChange& change, uint32_t frame) {
 }
 
 std::shared_ptr<const std::string> WindowFeed::message_from(uint64_t have, int window, uint64_t* encode_ns) {
-  auto start = std::chrono::steady_clock::now();
+  const uint64_t start = thread_cpu_ns();
   auto timed = [&](std::shared_ptr<const std::string> m) {
-    if (encode_ns != nullptr)
-      *encode_ns += static_cast<uint64_t>(
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    if (encode_ns != nullptr) *encode_ns += thread_cpu_ns() - start;
     return m;
   };
   // Updates since `have` that the history holds: their boxes; else the whole picture. The

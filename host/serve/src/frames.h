@@ -42,7 +42,7 @@ class WindowFeed {
   const Canvas& picture() const { return picture_; }
 
   // The message that brings a viewer from update `have` (0: nothing) to the latest, and the
-  // time spent encoding. The message of one step is made once and shared by every viewer that
+  // processor time spent encoding. The message of one step is made once and shared by every viewer that
   // takes it.
   std::shared_ptr<const std::string> message_from(uint64_t have, int window, uint64_t* encode_ns);
 

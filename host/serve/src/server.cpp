@@ -311,10 +311,11 @@ class Viewer : public std::enable_shared_from_this<Viewer> {
     std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
     if (!ws_.got_text()) return close_for_cause("binary message");
-    if (!within_rate()) return close_for_cause("too many messages");
     std::string why;
     std::optional<Input> in = parse_input(text, server_.window_count, &why);
     if (!in) return close_for_cause(why);
+    // Acknowledgements are bounded by the pictures sent; everything else by the rate.
+    if (in->kind != InputKind::ack && !within_rate()) return close_for_cause("too many messages");
     switch (in->kind) {
       case InputKind::ack:
         if (unacked_ == 0) return close_for_cause("ack of nothing");

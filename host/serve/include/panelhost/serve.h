@@ -33,7 +33,7 @@ struct ServeOptions {
 struct Limits {
   int max_connections = 64;       // open connections, pages and viewers together
   std::size_t message_bytes = 1024;  // the largest message a viewer may send
-  double input_per_second = 100;  // messages a viewer may send a second, on average ...
+  double input_per_second = 100;  // messages a viewer may send a second besides its acknowledgements, on average ...
   double input_burst = 200;       // ... and at once
   int frames_ahead = 2;           // pictures sent that the viewer has not yet said it drew
   double http_timeout = 15;       // seconds to send a whole request
@@ -55,7 +55,7 @@ struct ViewerStats {
 struct ServerStats {
   uint64_t connections_refused = 0;
   uint64_t viewers_closed_for_cause = 0;  // hostile or malformed messages, too many of them
-  uint64_t encode_ns = 0;                 // time spent encoding PNG images (server thread)
+  uint64_t encode_ns = 0;                 // processor time spent encoding PNG images (server thread)
   uint64_t thread_cpu_ns = 0;             // processor time of the server's thread so far
   std::vector<ViewerStats> viewers;       // the viewers connected now
 };
