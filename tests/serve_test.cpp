@@ -126,7 +126,21 @@ class Viewer {
   void mouse(const char* kind, int window, double x, double y) {
     send(nlohmann::json{{"t", kind}, {"w", window}, {"x", x}, {"y", y}}.dump());
   }
-  void ack() { send(R"({"t":"ack"})"); }
+  // Acknowledges the oldest picture not yet acknowledged (if any), as a slow page does.
+  void ack_one() {
+    net::post(io_, [this] {
+      if (unacked_ == 0) return;
+      --unacked_;
+      queue_ack();
+    });
+  }
+  // From now on acknowledges every picture, those waiting first.
+  void ack_all() {
+    net::post(io_, [this] {
+      options_.ack = true;
+      for (; unacked_ > 0; --unacked_) queue_ack();
+    });
+  }
   // Drops the connection at once, as a closed browser tab does.
   void leave() {
     net::post(io_, [this] {
@@ -186,12 +200,15 @@ class Viewer {
         }
         changed_.notify_all();
       }
-      if (binary && options_.ack) {
-        outbox_.push_back({R"({"t":"ack"})", false});
-        if (outbox_.size() == 1) write();
-      }
+      if (binary && options_.ack) queue_ack();
+      else if (binary) ++unacked_;
       read();
     });
+  }
+
+  void queue_ack() {
+    outbox_.push_back({R"({"t":"ack"})", false});
+    if (outbox_.size() == 1) write();
   }
 
   void write() {
@@ -209,6 +226,7 @@ class Viewer {
   std::deque<std::pair<std::string, bool>> outbox_;
   std::condition_variable changed_;
   bool closed_ = false;
+  int unacked_ = 0;  // pictures not acknowledged (this viewer thread's own)
   std::thread thread_;
 };
 
@@ -408,6 +426,32 @@ TEST_F(ServeTest, AClickOnTheAltitudeSelectorsKnobRaisesItOnTheNextFrame) {
   EXPECT_EQ(v.texts[1]["cursor"], "up_down");
 }
 
+// A held button repeats every frame once it has been held half a second (9 frames), as in the
+// live window, until it is let go.
+TEST_F(ServeTest, AHeldKnobRepeatsAtTheSimulatorsRate) {
+  Viewer v(port());
+  v.show({kMain});
+  ASSERT_TRUE(v.wait([&] { return !v.pictures.empty(); }));
+  fly_until(5);
+  pause();
+  const double before = token(109);
+  auto [x, y] = window_point("altselector", 220, 100);
+  v.mouse("press", kMain, x, y);
+  step_with_input(1);
+  auto frames = [&](int n) {
+    std::lock_guard<std::mutex> g(panel_lock);
+    for (int i = 0; i < n; ++i) step();
+  };
+  frames(8);
+  EXPECT_EQ(token(109), before + 100) << "no repeat within half a second";
+  frames(3);
+  EXPECT_EQ(token(109), before + 400) << "then one a frame";
+  v.mouse("release", kMain, x, y);
+  step_with_input(1);
+  frames(5);
+  EXPECT_EQ(token(109), before + 400) << "none after the release";
+}
+
 TEST_F(ServeTest, ADragMovesTheFlapLeverAndAViewerThatLeavesMidDragEndsIt) {
   auto v = std::make_unique<Viewer>(port());
   v->show({kPedestal});
@@ -442,11 +486,11 @@ TEST_F(ServeTest, ASlowViewerGetsFewerNewerPicturesAndHoldsUpNoOne) {
   ASSERT_TRUE(fast.wait([&] { return fast.pictures.size() >= 60; }));
   for (int i = 0; i < 6; ++i) {
     std::this_thread::sleep_for(50ms);
-    slow.ack();
+    slow.ack_one();
   }
   ASSERT_TRUE(fast.wait([&] { return fast.pictures.size() >= 120; }));
   pause();
-  for (int i = 0; i < 4; ++i) slow.ack();
+  slow.ack_all();
   expect_same_pictures(fast, {kMain, kPedestal});
   expect_same_pictures(slow, {kMain, kPedestal});  // fewer pictures, each one brought it to the latest
   std::lock_guard<std::mutex> g(stuck.lock_);
