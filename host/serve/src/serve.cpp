@@ -1,8 +1,6 @@
 // `panelhost serve`: the command line and the flight loop that serves the panel.
 
 #include <CLI/CLI.hpp>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,7 +11,7 @@
 #include <iostream>
 #include <thread>
 
-#include "panelhost/render.h"
+#include "panelhost/fly.h"
 #include "panelhost/serve.h"
 
 namespace panelhost::serve {
@@ -23,30 +21,6 @@ std::atomic<bool> g_stop{false};
 std::atomic<bool> g_dump_now{false};
 extern "C" void stop_serving(int) { g_stop = true; }
 extern "C" void dump_now(int) { g_dump_now = true; }
-
-// The dump into a file of the same folder first, renamed into place when whole.
-bool write_dump(fly::Session& s, const std::string& path) {
-  if (path.empty()) return true;
-  std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary);
-    out << s.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    out.flush();
-    if (!out) {
-      std::cerr << "panelhost serve: cannot write " << temporary << ": " << std::strerror(errno) << "\n";
-      std::filesystem::remove(temporary);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::cerr << "panelhost serve: cannot write " << path << ": " << ec.message() << "\n";
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -131,7 +105,7 @@ int run_serve(ServeOptions options) {
     }
     if (s.feed)
       if (auto report = s.feed->take_report()) std::cerr << "panelhost serve: " << *report << std::endl;
-    if (g_dump_now.exchange(false) && !options.fly.dump.empty() && write_dump(s, options.fly.dump))
+    if (g_dump_now.exchange(false) && !options.fly.dump.empty() && fly::write_dump(s, options.fly.dump, std::cerr))
       std::cerr << "panelhost serve: dump written to " << options.fly.dump << std::endl;
     next += period;
     auto now = clock::now();
@@ -144,16 +118,15 @@ int run_serve(ServeOptions options) {
   std::signal(SIGPIPE, old_pipe);
   server.reset();
   int status = 0;
-  std::error_code ec;
-  std::filesystem::create_directories(options.fly.out, ec);
-  std::string panel_png = (std::filesystem::path(options.fly.out) / "panel.png").string();
+  std::string panel_png;
+  if (!fly::make_out_folder(options.fly.out, std::cerr)) status = 2;
   try {
-    write_png(s.panel->draw_windows(false), panel_png);
+    if (status == 0) panel_png = fly::write_panel_png(s, options.fly.out);
   } catch (const std::runtime_error& e) {
     std::cerr << "panelhost serve: " << e.what() << "\n";
     status = 2;
   }
-  if (!write_dump(s, options.fly.dump)) status = 2;
+  if (!fly::write_dump(s, options.fly.dump, std::cerr)) status = 2;
   std::cout << "panelhost serve: stopped after " << frame << " frames; the panel is in " << panel_png << "\n"
             << "panelhost serve: " << s.times.summary() << std::endl;
   return status;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "panelhost/fly.h"
+#include "panelhost/flight_loop.h"
 
 namespace CLI {
 class App;
