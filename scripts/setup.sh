@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  libcairo2-dev libpixman-1-dev libfontconfig-dev
+  libcairo2-dev libpixman-1-dev libfontconfig-dev libimagequant-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dseg fonts-liberation fonts-dejavu-core
   libsdl2-dev xvfb

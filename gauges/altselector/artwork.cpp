@@ -100,6 +100,7 @@ void arm_button(art::Artwork& art) {
 }  // namespace
 
 ZT84_ARTWORK(altselector) {
+  art.set_depth(art::Depth::palette8);  // every bitmap but the ticker's pixel
   art.bitmap(4096, 294, 141);  // the panel shows through
   window(art, 5000, false);
   window(art, 5003, true);
@@ -112,7 +113,7 @@ ZT84_ARTWORK(altselector) {
   knob(art, 5250, false);
   knob(art, 5253, true);
   arm_button(art);
-  art.bitmap(5350, 1, 1);  // the blink ticker's pixel, undrawn
+  art.bitmap(5350, 1, 1, art::Depth::rgb24);  // the blink ticker's pixel, undrawn
   legend(art, 5400, 45, 18, "CAPT", 12);
   digits(art);
 }

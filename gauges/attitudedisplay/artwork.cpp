@@ -417,6 +417,7 @@ void whole_window(art::Artwork& art, uint32_t id) {
 }  // namespace
 
 ZT84_ARTWORK(attitudedisplay) {
+  art.set_depth(art::Depth::palette8);  // every bitmap
   background(art);
   roll_scale(art);
   sphere(art);

@@ -180,7 +180,7 @@ ZT84_ARTWORK(backuphorizon) {
   cairo_set_line_width(cr, 1.2);
   cairo_stroke(cr);
 
-  art.bitmap(0x2000, 1, 1);  // the lighting switch's black pixel
+  art.bitmap(0x2000, 1, 1, art::Depth::rgb24);  // the lighting switch's black pixel
 
   ring(art, 0x1010, kDay);
   ring_mask(art, 0x1013, kDay);

@@ -184,7 +184,7 @@ void mask(art::Artwork& art, uint32_t id, int w, int h) {
 }
 
 void power_flag(art::Artwork& art) {
-  cairo_t* cr = art.bitmap(5125, 113, 34);
+  cairo_t* cr = art.bitmap(5125, 113, 34, art::Depth::rgb24);
   art::fill_all(cr, Colour{200, 200, 200});
   for (int k = -4; k < 20; ++k) {
     double x = 12.0 * k;
@@ -196,12 +196,13 @@ void power_flag(art::Artwork& art) {
   }
   art::set_colour(cr, Colour{210, 30, 30});
   cairo_fill(cr);
-  art.bitmap(5128, 1, 1);  // no flag: nothing drawn
+  art.bitmap(5128, 1, 1, art::Depth::rgb24);  // no flag: nothing drawn
 }
 
 }  // namespace
 
 ZT84_ARTWORK(encaltimeter) {
+  art.set_depth(art::Depth::palette8);  // every bitmap but the power flag's two
   face(art.bitmap(4096, kFace, kFace), kUnlit);
   face(art.bitmap(8192, kFace, kFace), kLit);
   art.bitmap(8195, 1, 1);  // the unlit face shows

@@ -79,6 +79,7 @@ void pointer(cairo_t* cr) {
 }  // namespace
 
 ZT84_ARTWORK(flap) {
+  art.set_depth(art::Depth::palette8);  // every bitmap
   dial(art.bitmap(kDial, kWidth, kHeight), kDay);
   art.bitmap(kLitDial, kWidth, kHeight);  // all black: the unlit dial shows
   dial(art.bitmap(kLitDial + 3, kWidth, kHeight), kLit);

@@ -189,6 +189,7 @@ void condition_handle(cairo_t* cr) {
 }  // namespace
 
 ZT84_ARTWORK(pedestal) {
+  art.set_depth(art::Depth::palette8);  // every bitmap
   pedestal_picture(art.bitmap(kBackground, kWidth, kHeight), kUnlit);
   art.bitmap(kLitPedestal, kWidth, kHeight);  // all black: the unlit pedestal shows
   pedestal_picture(art.bitmap(kLitPedestal + 3, kWidth, kHeight), kGrey);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <set>
 
 #include "commands.h"
 #include "panelhost/probe.h"
@@ -57,14 +56,15 @@ int run_state(const std::vector<std::string>& modules, int frames) {
   return 0;
 }
 
-// Lists the bitmap ids that a module's elements draw with.
+// Lists the bitmaps that a module's elements draw with: id, size and bits per pixel, as the
+// module carries them ("0x1000 158x158 24").
 int run_bitmaps(const std::string& module) {
   Host host;
   try {
     Gauge& g = host.load(module);
-    std::set<uint32_t> ids;
-    for (const auto& [id, image] : g.bitmaps) ids.insert(id);
-    for (uint32_t id : ids) std::cout << "0x" << std::hex << std::uppercase << id << std::dec << "\n";
+    for (const auto& [id, image] : g.bitmaps)  // kept as the module's bytes: nothing is drawn yet
+      std::cout << "0x" << std::hex << std::uppercase << id << std::dec << " " << image.width << "x" << image.height << " "
+                << image.dib.bits << "\n";
   } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     return 2;

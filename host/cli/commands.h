@@ -15,7 +15,7 @@ namespace panelhost::cli {
 int run_script(const std::string& path);
 // state MODULE...: loads modules, runs frames and prints the dump.
 int run_state(const std::vector<std::string>& modules, int frames);
-// bitmaps MODULE: lists the bitmap ids that a module's elements draw with.
+// bitmaps MODULE: lists the bitmaps that a module's elements draw with: id, size and depth.
 int run_bitmaps(const std::string& module);
 // render MODULE... -o FILE: loads modules, applies probe-style settings, runs frames and draws.
 int run_render(const std::vector<std::string>& modules, const std::vector<std::string>& settings, int frames,

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   state->add_option("-f,--frames", frames, "frames to run")->check(CLI::Range(0, 1000000));
 
   std::string module;
-  auto* bitmaps = app.add_subcommand("bitmaps", "list the bitmap ids a module's elements draw with");
+  auto* bitmaps = app.add_subcommand("bitmaps", "list the bitmaps a module's elements draw with: id, size and bits per pixel");
   bitmaps->add_option("MODULE", module, "gauge module (.gau)")->required();
 
   std::vector<std::string> render_modules, settings;

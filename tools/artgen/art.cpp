@@ -22,10 +22,13 @@ Artwork::~Artwork() {
   }
 }
 
-cairo_t* Artwork::bitmap(uint32_t id, int width, int height) {
+cairo_t* Artwork::bitmap(uint32_t id, int width, int height) { return bitmap(id, width, height, depth_); }
+
+cairo_t* Artwork::bitmap(uint32_t id, int width, int height, Depth depth) {
   if (entries_.count(id) != 0) throw std::runtime_error("bitmap " + std::to_string(id) + " is drawn twice");
   if (width <= 0 || height <= 0) throw std::runtime_error("bitmap " + std::to_string(id) + " has no size");
   Entry e;
+  e.depth = depth;
   e.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   e.cr = cairo_create(e.surface);
   fill_all(e.cr, kBlack);

@@ -10,6 +10,18 @@
 //
 // Bitmaps start pure black, the colour that image flag 0x1 leaves undrawn. Mask windows are
 // painted in kWindow (1, 1, 1).
+//
+// Each bitmap is written at the depth its recipe declares: 24 bits per pixel, or an 8-bit palette
+// image (one palette of up to 256 colours for the bitmap, chosen by libimagequant; pure black and
+// the window colour kept exact where the picture has them, and no other colour taken for them).
+// A recipe declares a depth for the bitmaps it starts from then on with art.set_depth(), or for one
+// bitmap as the last argument of art.bitmap(); bitmaps are 24-bit until a recipe says otherwise:
+//
+//   ZT84_ARTWORK(altselector) {
+//     art.set_depth(art::Depth::palette8);
+//     ...
+//     art.bitmap(5350, 1, 1, art::Depth::rgb24);
+//   }
 
 #include <cairo.h>
 
@@ -29,23 +41,31 @@ inline constexpr Colour kBlack{0, 0, 0};
 inline constexpr Colour kWindow{1, 1, 1};
 inline constexpr Colour kWhite{255, 255, 255};
 
+// How a bitmap is written: its bits per pixel.
+enum class Depth { palette8 = 8, rgb24 = 24 };
+
 class Artwork {
  public:
   ~Artwork();
-  // Starts bitmap `id`, width x height, filled pure black; the context stays valid until the
-  // recipe returns.
+  // Starts bitmap `id`, width x height, filled pure black, at the recipe's current depth or at the
+  // depth given; the context stays valid until the recipe returns.
   cairo_t* bitmap(uint32_t id, int width, int height);
-  // Starts bitmap `id` as a copy of an earlier bitmap of this recipe.
+  cairo_t* bitmap(uint32_t id, int width, int height, Depth depth);
+  // Starts bitmap `id` as a copy of an earlier bitmap of this recipe, at the current depth.
   cairo_t* copy(uint32_t id, uint32_t from);
+  // The depth of the bitmaps started from now on (24-bit until set).
+  void set_depth(Depth depth) { depth_ = depth; }
 
   struct Entry {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    Depth depth = Depth::rgb24;
   };
   const std::map<uint32_t, Entry>& entries() const { return entries_; }
 
  private:
   std::map<uint32_t, Entry> entries_;
+  Depth depth_ = Depth::rgb24;
 };
 
 using Recipe = void (*)(Artwork&);

@@ -1,13 +1,17 @@
 // pecheck: reads a 32-bit Windows DLL and prints what the simulator's loader will see of it:
-// its machine, its exported names, the DLLs it imports and the ids of its BITMAP resources.
+// its machine, its exported names, the DLLs it imports and its BITMAP resources.
 //
-//   pecheck FILE
+//   pecheck FILE [--extract DIR]
 //
-// Output, one item per line: "machine i386", "dll", "export NAME", "import DLL", "bitmap ID"
-// (ids in decimal). Exit status 2 when the file is not a PE32 image.
+// Output, one item per line: "machine i386", "dll", "export NAME", "import DLL", and
+// "bitmap ID WIDTHxHEIGHT BITS" (the id in decimal, the size and bits per pixel from the bitmap's
+// header). --extract also writes each bitmap's bytes, as the loader hands them over, to
+// DIR/ID.dib. Exit status 2 when the file is not a PE32 image or a bitmap lies outside it.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -45,7 +49,21 @@ struct Image {
   }
 };
 
-void resources(const Image& img, uint32_t rsrc_rva) {
+// Writes a file whole or not at all: into a temporary file beside it, renamed into place.
+void write_file(const std::filesystem::path& path, const unsigned char* data, size_t size) {
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw std::runtime_error("cannot write " + tmp.string() + ": " + std::strerror(errno));
+  }
+  std::filesystem::rename(tmp, path);
+}
+
+// The BITMAP resources: type directory, then one directory per id, then one per language, whose
+// entry leads to the data.
+void resources(const Image& img, uint32_t rsrc_rva, const std::string& extract_dir) {
   size_t base = img.at(rsrc_rva);
   auto entries = [&](size_t dir, auto&& visit) {
     uint16_t named = img.u16(dir + 12), ids = img.u16(dir + 14);
@@ -56,8 +74,21 @@ void resources(const Image& img, uint32_t rsrc_rva) {
   };
   entries(base, [&](uint32_t type, uint32_t target) {
     if (type != 2 || (target & 0x80000000u) == 0) return;  // RT_BITMAP
-    entries(base + (target & 0x7FFFFFFF), [&](uint32_t id, uint32_t) {
-      if ((id & 0x80000000u) == 0) std::cout << "bitmap " << id << "\n";
+    entries(base + (target & 0x7FFFFFFF), [&](uint32_t id, uint32_t languages) {
+      if ((id & 0x80000000u) != 0 || (languages & 0x80000000u) == 0) return;
+      bool first = true;
+      entries(base + (languages & 0x7FFFFFFF), [&](uint32_t, uint32_t data_entry) {
+        if (!first || (data_entry & 0x80000000u) != 0) return;
+        first = false;
+        size_t entry = base + data_entry;
+        uint32_t size = img.u32(entry + 4);
+        size_t dib = img.at(img.u32(entry));
+        if (size < 40 || dib + size > img.bytes.size()) throw std::runtime_error("bitmap " + std::to_string(id) + " lies outside the file");
+        std::cout << "bitmap " << id << " " << static_cast<int32_t>(img.u32(dib + 4)) << "x"
+                  << static_cast<int32_t>(img.u32(dib + 8)) << " " << img.u16(dib + 14) << "\n";
+        if (!extract_dir.empty())
+          write_file(std::filesystem::path(extract_dir) / (std::to_string(id) + ".dib"), img.bytes.data() + dib, size);
+      });
     });
   });
 }
@@ -65,8 +96,10 @@ void resources(const Image& img, uint32_t rsrc_rva) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: pecheck FILE\n";
+  std::string extract_dir;
+  if (argc == 4 && std::strcmp(argv[2], "--extract") == 0) extract_dir = argv[3];
+  if (argc != 2 && extract_dir.empty()) {
+    std::cerr << "usage: pecheck FILE [--extract DIR]\n";
     return 2;
   }
   try {
@@ -104,7 +137,7 @@ int main(int argc, char** argv) {
         std::cout << "import " << img.str(name) << "\n";
       }
     }
-    if (rsrc_rva != 0) resources(img, rsrc_rva);
+    if (rsrc_rva != 0) resources(img, rsrc_rva, extract_dir);
   } catch (const std::exception& e) {
     std::cerr << "pecheck: " << argv[1] << ": " << e.what() << "\n";
     return 2;
