@@ -6,6 +6,8 @@
 #include <set>
 
 #include "commands.h"
+#include "panelhost/activity.h"
+#include "panelhost/output_file.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
 
@@ -40,6 +42,8 @@ int run_script(const std::string& path) {
     std::cerr << path << ":" << e.line() << ": " << e.what() << "\n";
     return 2;
   }
+  // A script cut short by a request to stop did not run to its end.
+  if (int stop = stop_requested()) return 128 + stop;
   return 0;
 }
 
@@ -78,6 +82,7 @@ int run_render(const std::vector<std::string>& modules, const std::vector<std::s
   Host host;
   int line = 0;
   try {
+    check_writable(out);
     for (const std::string& m : modules) host.load(m);
     for (const std::string& s : settings) run_probe_line(s, ++line, host, std::cout, render_to_file);
     host.frame(frames);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "panelhost/activity.h"
 #if !defined(_WIN32)
 #include "guard.h"
 #include "panelhost/fly.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   auto command = [&]() -> int {
+    panelhost::note_activity("running panelhost " + app.get_subcommands().front()->get_name());
     try {
       if (*probe) return panelhost::cli::run_script(script);
       if (*state) return panelhost::cli::run_state(modules, frames);
