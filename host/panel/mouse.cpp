@@ -6,6 +6,9 @@
 // or the next press. There is one mouse: while an area of one gauge holds the drag, events for the
 // other gauges reach nothing. Events with no drag go to the child under the point.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "panel/call_scope.h"
 
 namespace panelhost {
@@ -97,7 +100,11 @@ bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   if (area->row->event_id != 0) {
     key_event(g, area->row->event_id, 0);
   } else if (area->row->mouse_callback != nullptr) {
-    zt::Point point{x - area->box.x, y - area->box.y};
+    // Relative to the box, held to the numbers a point can have (a drag far past the window).
+    auto relative = [](int p, int origin) {
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{p} - origin, INT32_MIN, INT32_MAX));
+    };
+    zt::Point point{relative(x, area->box.x), relative(y, area->box.y)};
     CallScope scope(*this, &g);
     area->row->mouse_callback(&point, event);
   }
