@@ -20,7 +20,7 @@ endforeach()
 
 file(GLOB panelhost_core_sources CONFIGURE_DEPENDS loading/*.cpp panel/*.cpp stand_ins/*.cpp)
 add_executable(panelhost ${panelhost_core_sources}
-  cli/probe.cpp cli/main.cpp cli/commands.cpp cli/without_drawing.cpp)
+  cli/probe.cpp cli/main.cpp cli/commands.cpp cli/without_drawing.cpp files/input_file.cpp)
 target_include_directories(panelhost PRIVATE include adf2 "${CMAKE_CURRENT_SOURCE_DIR}")
 target_include_directories(panelhost SYSTEM PRIVATE "${header_only}")
 target_link_libraries(panelhost PRIVATE zt84_platform)

@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <unordered_set>
 
+#include "panelhost/input_file.h"
 #include "panelhost/module_image.h"
 #include "panelhost/mouse_areas.h"
 #include "validate/records.h"
@@ -272,6 +274,11 @@ void check_areas(const zt::MouseArea* rows, const ModuleImage* image, Results& r
 
 void check_declarations(const std::string& path, Results& r) {
   r.ran({kExports, kHeader, kElementTree, kCalibration, kFailureLists});
+  // Not a pipe that never answers, nor a device that never ends.
+  if (std::string why = unreadable_file(path, UINTMAX_MAX); !why.empty()) {
+    fail(r, kExports, "it cannot be loaded: " + why);
+    return;
+  }
   std::string open_path = path.find('/') == std::string::npos ? "./" + path : path;
   void* library = dlopen(open_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {

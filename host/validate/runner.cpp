@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <sstream>
 
 #include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #include "panelhost/output_file.h"
 #include "validate/allocation_count.h"
 #include "validate/checks.h"
@@ -92,6 +94,11 @@ void validate_module(const std::string& path, const Options& options, Progress& 
   step("reading its declarations");
   check_declarations(path, r);
   send_checks(fd, r, {kExports, kHeader, kElementTree, kCalibration, kFailureLists});
+  // What is not a file to load (a pipe, a device) is not opened again.
+  if (!unreadable_file(path, UINTMAX_MAX).empty()) {
+    send(fd, json{{"finished", true}});
+    return;
+  }
 
   {
     Host host;
