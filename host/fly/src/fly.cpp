@@ -15,24 +15,41 @@
 #include <iostream>
 
 #include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #include "panelhost/live.h"
 #include "panelhost/output_file.h"
 #include "panelhost/render.h"
 
 namespace panelhost::fly {
 
-double FrameTimes::median() const {
-  if (ms.empty()) return 0;
-  std::vector<double> s = ms;
-  std::nth_element(s.begin(), s.begin() + static_cast<long>(s.size() / 2), s.end());
-  return s[s.size() / 2];
+void FrameTimes::add(double ms) {
+  if (!std::isfinite(ms) || ms < 0) ms = 0;
+  std::size_t step = 0;
+  if (ms > kFirst) step = std::min(kSteps - 1, static_cast<std::size_t>(std::log(ms / kFirst) / std::log(kStep)) + 1);
+  ++counts_[step];
+  ++count_;
+  worst_ = std::max(worst_, ms);
 }
 
-double FrameTimes::worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+double FrameTimes::percentile(double fraction) const {
+  if (count_ == 0) return 0;
+  // The time of the frame at that rank: the middle of its step, never past the worst.
+  const auto rank = static_cast<uint64_t>(std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count_)));
+  uint64_t seen = 0;
+  for (std::size_t step = 0; step < kSteps; ++step) {
+    seen += counts_[step];
+    if (seen >= std::max<uint64_t>(rank, 1)) {
+      if (step == 0) return std::min(kFirst, worst_);
+      return std::min(kFirst * std::pow(kStep, static_cast<double>(step) - 0.5), worst_);
+    }
+  }
+  return worst_;
+}
 
 std::string FrameTimes::summary() const {
-  char text[160];
-  std::snprintf(text, sizeof text, "frame time: median %.2f ms, worst %.2f ms over %zu frames", median(), worst(), ms.size());
+  char text[200];
+  std::snprintf(text, sizeof text, "frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %zu frames",
+                median(), percentile(0.99), worst(), count_);
   return text;
 }
 
@@ -364,10 +381,10 @@ int run_fly(FlyOptions options) {
   try {
     session = std::make_unique<Session>(options, &std::cerr);
   } catch (const panel::LayoutError& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << escaped(e.what()) << "\n";
     return 2;
   } catch (const sim::ScenarioError& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << escaped(e.what()) << "\n";
     return 2;
   } catch (const FeedError& e) {
     std::cerr << "panelhost fly: " << e.what() << "\n";

@@ -3,6 +3,7 @@
 // `panelhost fly`: the whole panel of a panel.cfg flying a scenario with the simulator stand-in,
 // headless (pictures at the end) or live in a window.
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,12 +39,26 @@ inline constexpr double kFrameRate = 18.0;
 inline constexpr int64_t kEpoch = 1700000000;
 
 // Frame times of a run, in milliseconds.
-struct FrameTimes {
-  std::vector<double> ms;
-  void add(double v) { ms.push_back(v); }
-  double median() const;
-  double worst() const;
-  std::string summary() const;  // "frame time: median X ms, worst Y ms over N frames"
+// Frame times, in milliseconds, kept as a summary of fixed size however long the run: a count for
+// each step of 1 % from 1 us to 100 s (shorter and longer times in the end steps), the worst and
+// the number of frames. The median and the 99th percentile come to within 1 %.
+class FrameTimes {
+ public:
+  void add(double ms);
+  std::size_t count() const { return count_; }
+  double median() const { return percentile(0.5); }
+  double percentile(double fraction) const;  // 0 before the first frame
+  double worst() const { return worst_; }
+  // "frame time: median X ms, 99th percentile Y ms, worst Z ms over N frames"
+  std::string summary() const;
+
+ private:
+  static constexpr double kFirst = 1e-3;  // ms
+  static constexpr double kStep = 1.01;
+  static constexpr std::size_t kSteps = 1860;  // up to kFirst * kStep^kSteps, about 100 s
+  std::array<uint64_t, kSteps> counts_{};
+  std::size_t count_ = 0;
+  double worst_ = 0;
 };
 
 // One run: the host with the panel's gauges, the stand-in and the scenario flying it.
