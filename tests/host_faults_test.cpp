@@ -329,3 +329,13 @@ TEST_F(HostFaultsTest, AModuleThatEndsTheProcessFailsTheCommand) {
   ASSERT_FALSE(report.is_discarded());
   EXPECT_EQ(report["ok"], false);
 }
+
+// Outside text in a message has its control bytes written out: a script line cannot clear the
+// terminal or forge a line of its own.
+TEST_F(HostFaultsTest, ControlBytesInMessagesAreEscaped) {
+  Outcome r = probe_script(std::string("var 65 1\x1b[2J\x07" "forged\x7f\n"), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'1\\x1B[2J\\x07forged\\x7F' is not a number"), std::string::npos) << r.err;
+}

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #include "panelhost/output_file.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
@@ -39,7 +40,7 @@ int run_script(const std::string& path) {
     run_probe(*in, host, std::cout, render_to_file);
   } catch (const ProbeError& e) {
     std::cout.flush();
-    std::cerr << path << ":" << e.line() << ": " << e.what() << "\n";
+    std::cerr << escaped(path) << ":" << e.line() << ": " << escaped(e.what()) << "\n";
     return 2;
   }
   // A script cut short by a request to stop did not run to its end.

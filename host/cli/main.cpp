@@ -16,6 +16,7 @@
 
 #include "commands.h"
 #include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #if !defined(_WIN32)
 #include "guard.h"
 #include "panelhost/fly.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
                                             zt::platform::block_name());
 #endif
     } catch (const std::exception& e) {
-      std::cerr << "panelhost: " << e.what() << "\n";
+      std::cerr << "panelhost: " << panelhost::escaped(e.what()) << "\n";
     }
     return 2;
   };
