@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "panel/call_scope.h"
+#include "call_scope.h"
 
 namespace panelhost {
 

@@ -1,4 +1,4 @@
-#include "validate/declarations.h"
+#include "declarations.h"
 
 #include <dlfcn.h>
 
@@ -12,7 +12,7 @@
 #include "panelhost/input_file.h"
 #include "panelhost/module_image.h"
 #include "panelhost/mouse_areas.h"
-#include "validate/records.h"
+#include "records.h"
 #include "zt84/records800.h"
 #include "zt84/services.h"
 

@@ -8,11 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
-#include <functional>
-#include <thread>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 #include "panelhost/activity.h"
 #include "panelhost/input_file.h"
@@ -21,128 +20,6 @@
 #include "panelhost/render.h"
 
 namespace panelhost::fly {
-
-void FrameTimes::add(double ms) {
-  if (!std::isfinite(ms) || ms < 0) ms = 0;
-  std::size_t step = 0;
-  if (ms > kFirst) step = std::min(kSteps - 1, static_cast<std::size_t>(std::log(ms / kFirst) / std::log(kStep)) + 1);
-  ++counts_[step];
-  ++count_;
-  worst_ = std::max(worst_, ms);
-}
-
-double FrameTimes::percentile(double fraction) const {
-  if (count_ == 0) return 0;
-  // The time of the frame at that rank: the middle of its step, never past the worst.
-  const auto rank = static_cast<uint64_t>(std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count_)));
-  uint64_t seen = 0;
-  for (std::size_t step = 0; step < kSteps; ++step) {
-    seen += counts_[step];
-    if (seen >= std::max<uint64_t>(rank, 1)) {
-      if (step == 0) return std::min(kFirst, worst_);
-      return std::min(kFirst * std::pow(kStep, static_cast<double>(step) - 0.5), worst_);
-    }
-  }
-  return worst_;
-}
-
-std::string FrameTimes::summary() const {
-  char text[200];
-  std::snprintf(text, sizeof text, "frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %zu frames",
-                median(), percentile(0.99), worst(), count_);
-  return text;
-}
-
-std::string default_gauge_dir() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) return "gauges";
-  return (self.parent_path().parent_path() / "gauges").string();
-}
-
-std::string default_panel() { return ZT84_SOURCE_PANEL; }
-
-panel::Layout select_windows(panel::Layout layout, const std::vector<std::string>& names) {
-  if (names.empty()) return layout;
-  std::vector<panel::WindowLayout> chosen;
-  for (const std::string& name : names) {
-    auto it = std::find_if(layout.windows.begin(), layout.windows.end(), [&](const panel::WindowLayout& w) {
-      return name == w.ident || name == w.title || name == std::to_string(w.number);
-    });
-    if (it == layout.windows.end()) {
-      std::string known;
-      for (const auto& w : layout.windows) known += (known.empty() ? "" : ", ") + std::to_string(w.number) + " " + w.ident;
-      throw panel::LayoutError(layout.file, 0, "--window " + name + ": no such window (" + known + ")");
-    }
-    if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& w) { return w.number == it->number; }))
-      chosen.push_back(*it);
-  }
-  // Chosen windows are shown: an overhead kept hidden in the layout is what this process is for.
-  for (auto& w : chosen) w.visible = true;
-  layout.windows = std::move(chosen);
-  return layout;
-}
-
-Session::Session(const FlyOptions& options, std::ostream* warnings) {
-  panel::Layout layout =
-      select_windows(panel::read_layout(options.panel.empty() ? default_panel() : options.panel), options.windows);
-  sim::Scenario scenario = options.scenario.empty() ? sim::demo_scenario() : sim::read_scenario(options.scenario);
-  quiet_warnings(true);
-  host.set_clock(kEpoch);
-  sim = std::make_unique<sim::Simulator>(host);
-  // The feed first: a port that cannot be had is said before the gauges are loaded.
-  if (!options.feed.feed.empty()) feed = std::make_unique<FeedLink>(host, *sim, options.feed);
-  panel = std::make_unique<panel::Panel>(host, layout, options.gauge_dir.empty() ? default_gauge_dir() : options.gauge_dir,
-                                         warnings);
-  flight = std::make_unique<sim::Flight>(host, *sim, std::move(scenario));
-  sim->publish();
-  apply_failures();
-}
-
-void Session::tick() {
-  auto start = std::chrono::steady_clock::now();
-  if (feed) {
-    feed->tick(1.0 / kFrameRate);
-    if (feed->stale_changed()) apply_failures();
-  } else {
-    flight->step(1.0 / kFrameRate);
-  }
-  host.set_clock(kEpoch + static_cast<int64_t>(std::floor(time())));
-  host.frame();
-  times.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-}
-
-void Session::set_failure(int32_t key, bool on) {
-  if (on) pilot_failures_.insert(key);
-  else pilot_failures_.erase(key);
-  apply_failures();
-}
-
-std::set<int32_t> Session::failures() const {
-  std::set<int32_t> all = pilot_failures_;
-  if (feed && feed->stale()) all.insert(stale_failure_keys().begin(), stale_failure_keys().end());
-  return all;
-}
-
-void Session::apply_failures() {
-  std::set<int32_t> wanted = failures();
-  for (int32_t k : applied_failures_)
-    if (!wanted.contains(k)) host.set_failure(k, false);
-  for (int32_t k : wanted) host.set_failure(k, true);
-  applied_failures_ = std::move(wanted);
-}
-
-nlohmann::json Session::dump() {
-  nlohmann::json out = host.dump();
-  nlohmann::json tokens = nlohmann::json::object();
-  for (const sim::TokenInfo& t : sim::token_table())
-    if (t.kind != VariableKind::text) tokens[std::to_string(t.token)] = host.variable(t.token);
-  out["fly"] = {{"time", time()},
-                {"tokens", std::move(tokens)},
-                {"failures", failures()},
-                {"feed", feed ? feed->dump() : nlohmann::json(nullptr)}};
-  return out;
-}
 
 namespace {
 
@@ -180,6 +57,30 @@ class FlightSignals {
   void (*saved_usr1_)(int) = nullptr;
 };
 
+// Writes a picture; false (and the reason said) when it cannot be written.
+bool write_picture(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const std::runtime_error& e) {
+    std::cerr << "panelhost: " << escaped(e.what()) << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The folder and files that a flight writes, made or refused before it flies.
+bool outputs_writable(const FlyOptions& options) {
+  if (!make_out_folder(options.out, std::cerr)) return false;
+  try {
+    check_writable((std::filesystem::path(options.out) / "panel.png").string());
+    if (!options.dump.empty()) check_writable(options.dump);
+  } catch (const OutputError& e) {
+    std::cerr << "panelhost: " << escaped(e.what()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 std::string clock_text(double seconds) {
   char t[32];
   // Whole seconds of a time summed from frame steps (200 s is 3599 steps of 1/18 and a little).
@@ -195,28 +96,6 @@ Canvas shot_of(const panel::Panel& p, const panel::PanelWindow& w) {
   half.reset(std::max(1, full.width / 2), std::max(1, full.height / 2));
   panel::draw_scaled(half, full, 0, 0, half.width, half.height);
   return half;
-}
-
-// Draws and writes a picture; false (and the reason said) when it cannot be written.
-bool write_picture(const std::function<Canvas()>& draw, const std::string& path) {
-  try {
-    write_png(draw(), path);
-  } catch (const std::runtime_error& e) {
-    std::cerr << "panelhost: " << e.what() << "\n";
-    return false;
-  }
-  return true;
-}
-
-bool write_dump(Session& s, const std::string& path) {
-  if (path.empty()) return true;
-  try {
-    write_file(path, s.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-  } catch (const OutputError& e) {
-    std::cerr << "panelhost: " << e.what() << "\n";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -271,7 +150,7 @@ int fly_headless(Session& s, const FlyOptions& options) {
   s.host.frame();
   for (long f = 0; f < frames && !(options.seconds <= 0 && s.flight->finished()) && stop_requested() == 0; ++f) {
     s.tick();
-    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump))
+    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump, std::cerr))
       std::cerr << "panelhost fly: dump written to " << options.dump << std::endl;
     if (s.flight->phase() != phase) {
       phase = s.flight->phase();
@@ -289,9 +168,9 @@ int fly_headless(Session& s, const FlyOptions& options) {
   std::string panel_png = (std::filesystem::path(options.out) / "panel.png").string();
   std::string flight_png = (std::filesystem::path(options.out) / "flight.png").string();
   // Each output whatever became of the others.
-  bool written = write_picture([&] { return s.panel->draw_windows(false); }, panel_png);
-  written = write_picture([&] { return contact_sheet({shots.begin(), shots.end()}, 4); }, flight_png) && written;
-  written = write_dump(s, options.dump) && written;
+  bool written = write_picture([&] { panel_png = write_panel_png(s, options.out); });
+  written = write_picture([&] { write_png(contact_sheet({shots.begin(), shots.end()}, 4), flight_png); }) && written;
+  written = write_dump(s, options.dump, std::cerr) && written;
   if (!written) return 2;
   std::cout << "panelhost fly: flew " << clock_text(s.time()) << " (" << phase << ") headless; the panel is in "
             << panel_png << ", the flight in " << flight_png << "\n"
@@ -309,7 +188,7 @@ int fly_feed_headless(Session& s, const FlyOptions& options) {
   while (stop_requested() == 0) {
     s.tick();
     if (auto report = s.feed->take_report()) std::cerr << "panelhost fly: " << *report << std::endl;
-    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump))
+    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump, std::cerr))
       std::cerr << "panelhost fly: dump written to " << options.dump << std::endl;
     if (options.seconds > 0 && clock::now() - start >= std::chrono::duration<double>(options.seconds)) break;
     next += period;
@@ -317,9 +196,9 @@ int fly_feed_headless(Session& s, const FlyOptions& options) {
     if (next > now) std::this_thread::sleep_for(next - now);
     else next = now;  // behind (a loaded machine): no catching up in a burst
   }
-  std::string panel_png = (std::filesystem::path(options.out) / "panel.png").string();
-  bool written = write_picture([&] { return s.panel->draw_windows(false); }, panel_png);
-  if (!write_dump(s, options.dump) || !written) return 2;
+  std::string panel_png;
+  bool written = write_picture([&] { panel_png = write_panel_png(s, options.out); });
+  if (!write_dump(s, options.dump, std::cerr) || !written) return 2;
   std::cout << "panelhost fly: flew " << clock_text(s.time()) << " from the feed headless; the panel is in " << panel_png
             << "\n"
             << "panelhost fly: " << s.status() << "\n"
@@ -354,24 +233,6 @@ CLI::App* add_fly_command(CLI::App& app, FlyOptions& o) {
       ->capture_default_str()
       ->check(CLI::Range(0.05, 3600.0));
   return fly;
-}
-
-// The folder and files that a flight writes, made or refused before it flies.
-bool outputs_writable(const FlyOptions& options) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.out, ec);
-  if (ec) {
-    std::cerr << "panelhost: cannot make " << options.out << ": " << ec.message() << "\n";
-    return false;
-  }
-  try {
-    check_writable((std::filesystem::path(options.out) / "panel.png").string());
-    if (!options.dump.empty()) check_writable(options.dump);
-  } catch (const OutputError& e) {
-    std::cerr << "panelhost: " << e.what() << "\n";
-    return false;
-  }
-  return true;
 }
 
 int run_fly(FlyOptions options) {
