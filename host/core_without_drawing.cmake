@@ -28,6 +28,8 @@ foreach(part IN LISTS core_parts)
   list(APPEND core_sources ${part_sources})
   list(APPEND core_includes ${part}/include)
 endforeach()
+# Nothing is written to files by this build (cli/without_drawing.cpp answers check_writable).
+list(FILTER core_sources EXCLUDE REGEX "/output_file\\.cpp$")
 add_executable(panelhost ${core_sources} cli/main.cpp cli/commands.cpp cli/without_drawing.cpp)
 target_include_directories(panelhost PRIVATE ${core_includes} drawing/include adf2/include)
 target_include_directories(panelhost SYSTEM PRIVATE "${header_only}")

@@ -212,6 +212,73 @@ TEST_F(AirspeedTest, NeedlesTurnNoFasterThanTheirRateLimits) {
   EXPECT_NEAR(elements()[kDayIndex]["angle"].get<double>(), direction_to(160, 171), 1e-9);
 }
 
+// A needle turns along its scale, by at most its limit a frame, always the scale's way from the old
+// value to the new one: never backwards through the dial's empty sector between 350 and 0 kt.
+TEST_F(AirspeedTest, NeedlesTurnAlongTheScaleNeverThroughTheEmptySector) {
+  struct Case {
+    int needle;
+    int32_t token;
+    double per_knot;       // the token's units a knot
+    double limit;          // degrees a frame; 0: none
+    double from, to;       // knots
+    bool power_returns;    // `to` is set without bus power (the needle at 0), then power returns
+  };
+  const Case cases[] = {
+      {kDayAirspeed, 61, 1, 10, 0, 300, false},
+      {kLitAirspeed, 61, 1, 10, 300, 100, false},
+      {kDayAirspeed, 61, 1, 10, 350, 0, false},
+      {kDayAirspeed, 61, 1, 10, 0, 250, true},
+      {kDayMaximum, 63, kPerKnot, 5, 0, 300, false},
+      {kLitMaximum, 63, kPerKnot, 5, 300, 100, false},
+      {kDayIndex, 116, 1, 0, 0, 300, false},
+      {kDayIndex, 116, 1, 0, 300, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "needle " << c.needle << ": " << c.from << " to " << c.to << " kt"
+                                    << (c.power_returns ? " as power returns" : ""));
+    // The empty sector lies between the directions of 350 kt and 0 kt, clockwise.
+    const bool index = c.needle == kDayIndex;
+    const double sector_from = index ? direction_to(46, 32) : direction_to(51, 38);
+    const double sector_to = index ? direction_to(101, 11) : direction_to(101, 21);
+    power(true);
+    host->set_variable(c.token, c.from * c.per_knot);
+    double angle = settled()[c.needle]["angle"].get<double>();
+    if (c.power_returns) {
+      power(false);
+      host->set_variable(c.token, c.to * c.per_knot);
+      angle = settled()[c.needle]["angle"].get<double>();
+      power(true);
+    } else {
+      host->set_variable(c.token, c.to * c.per_knot);
+    }
+    const double clockwise = c.to > (c.power_returns ? 0 : c.from) ? 1 : -1;
+    double turned = 0;
+    int frames = 0;
+    for (; frames < 200; ++frames) {
+      host->frame();
+      double next = elements()[c.needle]["angle"].get<double>();
+      double step = std::remainder(next - angle, 360.0);
+      if (std::fabs(step) < 1e-9) break;
+      // A needle without a limit jumps to its value in one frame; one with a limit turns.
+      if (c.limit > 0) {
+        EXPECT_LE(std::fabs(step), c.limit + 1e-9) << "frame " << frames;
+        EXPECT_GT(step * clockwise, 0) << "frame " << frames << " turns against the scale";
+      }
+      EXPECT_FALSE(next > sector_from + 1e-6 && next < sector_to - 1e-6) << "frame " << frames << " shows " << next;
+      turned += step;
+      angle = next;
+    }
+    // Arrived, the long way round where the scale goes that way: 0 to 300 kt is most of a turn.
+    EXPECT_LT(frames, 200);
+    if (c.limit == 0) {
+      EXPECT_EQ(frames, 1);
+    }
+    if (c.limit > 0 && std::fabs(c.to - (c.power_returns ? 0 : c.from)) >= 250) {
+      EXPECT_GT(std::fabs(turned), 200);
+    }
+  }
+}
+
 TEST_F(AirspeedTest, IndexKnobStepsTenKnotsWithinTheDial) {
   struct Case {
     double index;

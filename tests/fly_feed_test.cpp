@@ -276,7 +276,6 @@ TEST(FlyFeed, GarbageIsDroppedCountedAndKeepsTheLastValues) {
       full.substr(0, full.size() - 1) + "|1\n",  // a field too many
       std::string(5000, '9') + "\n",            // longer than any line
       full.substr(0, full.size() - 1),          // no line end
-      with_speed("5000"),                       // out of range
       with_speed("12x"),
       with_speed("nan"),
       with_speed("1e999"),
@@ -296,6 +295,34 @@ TEST(FlyFeed, GarbageIsDroppedCountedAndKeepsTheLastValues) {
   EXPECT_NE(panel.child->output().find("dropped lines"), std::string::npos);
 }
 
+// Only lines taken keep the panel live: garbage alone leaves it stale, and garbage after a gap does
+// not revive the old values. A field out of its range (an aircraft without an altimeter publishes
+// a setting of 0) keeps its value and is counted per property; the rest of its line applies.
+TEST(FlyFeed, GarbageKeepsThePanelStaleAndAFieldOutOfRangeOnlyItself) {
+  FedPanel panel("taken", {"--feed-stale", "1"});
+  ASSERT_NE(panel.port, 0) << panel.child->output();
+  for (int i = 0; i < 3; ++i) send_to(panel.port, "garbage\n");
+  ASSERT_TRUE(panel.child->saw(": STALE, no datagram taken yet, 3 datagrams, 3 dropped lines")) << panel.child->output();
+  EXPECT_FALSE(panel.child->saw(": live, ", 2s));
+
+  Values v = flying();
+  v["/instrumentation/altimeter/setting-inhg"] = "0.000000";
+  v["/instrumentation/airspeed-indicator/indicated-speed-kt"] = "140.000000";
+  send_to(panel.port, datagram(v));
+  ASSERT_TRUE(panel.child->saw(R"(: live, 4 datagrams, 3 dropped lines, 1 values out of range )"
+                               R"(\(/instrumentation/altimeter/setting-inhg 1\))"))
+      << panel.child->output();
+  ASSERT_TRUE(panel.child->saw(": STALE, no datagram taken for")) << panel.child->output();
+  std::string full = datagram(flying());
+  send_to(panel.port, full.substr(0, full.size() / 2) + "\n");
+  EXPECT_FALSE(panel.child->saw(": live, ", 2s)) << panel.child->output();
+  json d = panel.finish();
+  EXPECT_DOUBLE_EQ(token(d, 61), 140.0);
+  EXPECT_TRUE(d["fly"]["feed"]["stale"].get<bool>());
+  EXPECT_EQ(d["fly"]["feed"]["out_of_range"], (json{{"/instrumentation/altimeter/setting-inhg", 1}}));
+  EXPECT_EQ(d["fly"]["feed"]["dropped"], 4);
+}
+
 // A gap in the datagrams raises the failure flags of every gauge and says so; datagrams coming
 // back clear them.
 TEST(FlyFeed, AGapRaisesTheFailureFlagsAndTheReturnClearsThem) {
@@ -303,7 +330,7 @@ TEST(FlyFeed, AGapRaisesTheFailureFlagsAndTheReturnClearsThem) {
   ASSERT_NE(panel.port, 0) << panel.child->output();
   send_to(panel.port, datagram(flying()));
   ASSERT_TRUE(panel.child->saw(": live, 1 datagrams")) << panel.child->output();
-  ASSERT_TRUE(panel.child->saw(": STALE, no datagram for")) << panel.child->output();
+  ASSERT_TRUE(panel.child->saw(": STALE, no datagram taken for")) << panel.child->output();
 
   json stale = panel.dump_now();
   ASSERT_TRUE(stale.contains("fly")) << panel.child->output();

@@ -242,3 +242,100 @@ TEST_F(HostFaultsTest, NulBytesAndTrailingJunkMakeABadLine) {
 }
 
 }  // namespace
+
+namespace hostile {
+
+struct Case {
+  const char* module;
+  const char* reason;  // what every command says about it
+};
+
+// Modules whose records point where no process maps memory, or whose code ends the process.
+const Case kCases[] = {
+    {"hostile_headerptr", "its gauge header does not lie within the module"},
+    {"hostile_elementptr", "element 0 does not lie within the module"},
+    {"hostile_childptr", "element 1 does not lie within the module"},
+    {"hostile_titleptr", "its title does not lie within the module"},
+    {"hostile_routineptr", "its gauge header names a routine outside the module's code"},
+    {"hostile_callbackptr", "element 1 (needle) names a callback outside the module's code"},
+};
+
+}  // namespace hostile
+
+// describe, probe and fly refuse a module whose records point outside it, naming the reason,
+// instead of dying of it; fly shows it as a marked box and flies the rest; validate fails it.
+TEST_F(HostFaultsTest, HostileModulesAreRefusedByEveryCommand) {
+  fs::create_directories(dir / "gauges");
+  fs::copy_file(zt84test::module_path("climbrate"), dir / "gauges" / "climbrate.gau");
+  for (const hostile::Case& c : hostile::kCases) {
+    SCOPED_TRACE(c.module);
+    const std::string path = zt84test::test_module_path(c.module);
+    Outcome r = panelhost("describe " + path, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    r = probe_script("load " + path + "\nframe\n", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("script:1: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    r = panelhost("validate " + path + " --level 1 --seed 1", dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string(c.module) + ".gau: FAIL"), std::string::npos) << r.out;
+
+    fs::copy_file(path, dir / "gauges" / (std::string(c.module) + ".gau"), fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "panel.cfg") << "[Window Titles]\nWindow00=Main\n[Window00]\nsize_mm=300,200\n"
+                                     << "gauge00=" << c.module << "!Hostile Module, 0, 0, 100\n"
+                                     << "gauge01=climbrate!Vertical Speed Indicator, 150, 0, 100\n";
+    fs::remove(dir / "out" / "panel.png");
+    r = panelhost("fly --headless --panel panel.cfg --gauges gauges --seconds 1 --out out", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("panel.cfg:5: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "panel.png"));
+    fs::remove(dir / "gauges" / (std::string(c.module) + ".gau"));
+  }
+}
+
+// A module whose load-time code ends the process with status 0 fails every command that loads it,
+// which says what it was doing; the validator fails it too.
+TEST_F(HostFaultsTest, AModuleThatEndsTheProcessFailsTheCommand) {
+  const std::string path = zt84test::test_module_path("hostile_exit");
+  const std::string ended = "the command ended before it finished (exit status 0) while loading " + path;
+  for (const std::string& command : {"describe " + path, "state " + path, "render " + path + " -o out.png"}) {
+    SCOPED_TRACE(command);
+    Outcome r = panelhost(command, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(ended), std::string::npos) << r.err;
+  }
+  Outcome r = probe_script("load " + path + "\n", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(ended), std::string::npos) << r.err;
+
+  fs::create_directories(dir / "gauges");
+  fs::copy_file(path, dir / "gauges" / "hostile_exit.gau");
+  std::ofstream(dir / "panel.cfg") << "[Window Titles]\nWindow00=Main\n[Window00]\nsize_mm=300,200\n"
+                                   << "gauge00=hostile_exit!Hostile Module, 0, 0, 100\n";
+  r = panelhost("fly --headless --panel panel.cfg --gauges gauges --seconds 1 --out out", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the command ended before it finished (exit status 0) while loading"), std::string::npos) << r.err;
+
+  std::string json = (dir / "report.json").string();
+  r = panelhost("validate " + path + " --level 1 --seed 1 --json " + json, dir);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("FAIL  no crash or hang: ended (status 0) before it reported while reading its declarations"),
+            std::string::npos)
+      << r.out;
+  std::ifstream in(json);
+  nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(report.is_discarded());
+  EXPECT_EQ(report["ok"], false);
+}
+
+// Outside text in a message has its control bytes written out: a script line cannot clear the
+// terminal or forge a line of its own.
+TEST_F(HostFaultsTest, ControlBytesInMessagesAreEscaped) {
+  Outcome r = probe_script(std::string("var 65 1\x1b[2J\x07" "forged\x7f\n"), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'1\\x1B[2J\\x07forged\\x7F' is not a number"), std::string::npos) << r.err;
+}

@@ -94,3 +94,29 @@ TEST_F(MouseCaptureTest, EventValuesAreSigned32BitNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drag far past the window, to the ends of the numbers a point can have, holds the lever at the
+// end of its slot, as a drag just past it does (the point relative to the box is held to a
+// 32-bit number, not wrapped round to the other end).
+TEST_F(MouseCaptureTest, ADragToTheEndsOfTheNumbersHoldsTheLeverAtItsSlotEnd) {
+  probe("load " + zt84test::module_path("pedestal"));
+  const struct {
+    const char* far;
+    const char* near;
+  } cases[] = {{"-2147483648", "-1000"}, {"2147483647", "1000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.far);
+    events_of("click pedestal 150 120", "pedestal");
+    json near = events_of(std::string("drag pedestal 150 ") + c.near, "pedestal");
+    events_of("release pedestal 150 120", "pedestal");
+    events_of("click pedestal 150 120", "pedestal");
+    json far = events_of(std::string("drag pedestal 150 ") + c.far, "pedestal");
+    events_of("release pedestal 150 120", "pedestal");
+    ASSERT_FALSE(near.empty());
+    EXPECT_EQ(far, near);
+  }
+}
+
+}  // namespace

@@ -1,12 +1,15 @@
 // The panel layout (panel.cfg): the parser on good and bad lines, the boxes gauges are scaled
 // into, a panel with a missing module, and the shipped panel.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <sstream>
 
 #include "gauge_test.h"
 #include "panelhost/panel.h"
+#include "panelhost/scenario.h"
 
 namespace {
 
@@ -109,6 +112,18 @@ TEST(PanelLayout, BadLinesGiveFileLineAndReason) {
       {"[Window Titles]\n[Window00]\nsize_mm=1,1\n", 2, "[Window00] has no entry under [Window Titles]"},
       {kTitles + "[Window00]\nvisible=1\n", 3, "[Window00] has no size_mm"},
       {"[Views]\nx=1\n", 2, "no [WindowNN] section"},
+      // What a screen can show: a window, a box, a place, a number of gauges; a module name that fits a file name.
+      {kTitles + "[Window00]\nsize_mm=40000,40000\n", 4, "size_mm 40000,40000 is larger than a screen"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 2147483647\n", 5, "width 2147483647 is larger than a screen"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 10, 9000\n", 5, "height 9000 is larger than a screen"},
+      {w0 + "gauge00=climbrate!VSI, -2147483648, 2\n", 5, "position -2147483648 lies beyond"},
+      {w0 + "gauge00=" + std::string(5000, 'm') + "!VSI, 1, 2\n", 5, "the module name of 5000 characters is longer than"},
+      {[&] {
+         std::string t = w0;
+         for (int i = 0; i < 1100; ++i) t += "gauge" + std::to_string(i) + "=m" + std::to_string(i) + "!G, 1, 2\n";
+         return t;
+       }(),
+       5 + 1024, "more than 1024 gauges"},
   };
   for (const Case& c : cases) {
     try {
@@ -120,6 +135,48 @@ TEST(PanelLayout, BadLinesGiveFileLineAndReason) {
       EXPECT_EQ(std::string(e.what()).rfind("test.cfg:" + std::to_string(c.line) + ": ", 0), 0u) << e.what();
     }
   }
+}
+
+// A UTF-8 byte-order mark starts a file as Windows editors write it; a section that looks like a
+// window but is not [WindowNN] is said, not passed over in silence.
+TEST(PanelLayout, AByteOrderMarkIsReadAndOddWindowSectionsAreSaid) {
+  auto layout = parse("\xEF\xBB\xBF[Window Titles]\nWindow00=Main Panel\n[Window00]\nsize_mm=80,60\n"
+                      "[Window-1]\nsize_mm=1,1\n[Window 01]\nsize_mm=1,1\n[Views]\nx=1\n");
+  ASSERT_EQ(layout.windows.size(), 1u);
+  EXPECT_EQ(layout.windows[0].title, "Main Panel");
+  EXPECT_EQ(layout.warnings,
+            (std::vector<std::string>{
+                "test.cfg:5: [Window-1] is not read as a window (a window is [WindowNN]); its keys are skipped",
+                "test.cfg:7: [Window 01] is not read as a window (a window is [WindowNN]); its keys are skipped"}));
+}
+
+// Only a regular file is read, and the system's reason is given for one that cannot be.
+TEST(PanelLayout, WhatIsNotARegularFileIsRefusedBeforeReading) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("layout-files-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_symlink(dir + "/loop", dir + "/loop");
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir, "it is a directory, not a file"},
+      {"/dev/zero", "it is not a regular file (a device, a pipe or a socket)"},
+      {dir + "/loop", "cannot read the file: Too many levels of symbolic links"},
+      {dir + "/missing.cfg", "cannot read the file: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    for (bool scenario : {false, true}) {
+      SCOPED_TRACE(c.path + (scenario ? " as a scenario" : " as a layout"));
+      try {
+        if (scenario) panelhost::sim::read_scenario(c.path);
+        else panelhost::panel::read_layout(c.path);
+        ADD_FAILURE() << "read";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.path + ":0: " + c.reason);
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PanelLayout, GaugesAreScaledKeepingTheirAspect) {

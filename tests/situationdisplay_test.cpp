@@ -487,7 +487,8 @@ TEST_F(SituationDisplayTest, UnreadableGpsAddressesReadAsNoGpsData) {
   EXPECT_EQ(none[kPointer1]["drawn"], false);
   EXPECT_EQ(none[kPointer2]["drawn"], false);
   EXPECT_EQ(none[kCourse]["value"], -10.0);
-  EXPECT_EQ(none[kCourseText]["text"], "000   ");
+  EXPECT_EQ(none[kCourseText]["text"], "---");  // no course, not a course of 000
+  EXPECT_EQ(none[kCourse]["drawn"], false);
   for (int i : {kIdent1, kIdent2, kStation, kDistance}) EXPECT_EQ(none[i]["text"], "") << i;
   EXPECT_EQ(none[kDistance1]["text"], "----");
   EXPECT_EQ(none[kGroundSpeed]["text"], "GS ---");
@@ -535,6 +536,55 @@ TEST_F(SituationDisplayTest, HostileValuesNeverStopTheGauge) {
                                                   std::to_string(nav - 1) + "\nblock bearing2_source " +
                                                   std::to_string(5 - nav) + "\nframe 2",
                                         .finite = false});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With GPS as the source and no navigation record to read, the course is not available: its
+// readout says so like its neighbours, and neither the pointer nor its deviation bar shows a
+// course of 000. A radio source or the record's return brings them back.
+TEST_F(SituationDisplayTest, WithoutItsGpsRecordTheCourseIsNotShown) {
+  probe("gps waypoint_bearing 30\nvar 45 50\nvar 43 i32 1\nvar 49 1");
+  const struct {
+    const char* inputs;
+    const char* course;
+    bool shown;
+    const char* distance;
+    const char* speed;
+  } cases[] = {
+      {"block nav_source 3\nvar 81 10", "030   ", true, "  0.0 NM", "GS 000"},
+      {"block gps_nav_record 0", "---", false, "", "GS ---"},
+      {"var 81 20", "---", false, "", "GS ---"},
+      {"block nav_source 1", "050 TO", true, "", "GS ---"},
+      {"block nav_source 3", "---", false, "", "GS ---"},
+      {"gps waypoint_bearing 30", "030   ", true, "  0.0 NM", "GS 000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inputs);
+    json e = run(c.inputs);
+    EXPECT_EQ(e[kCourseText]["text"], c.course);
+    EXPECT_EQ(e[kCourse]["drawn"], c.shown);
+    EXPECT_EQ(e[kBar]["drawn"], c.shown);
+    EXPECT_EQ(e[kDistance]["text"], c.distance);
+    EXPECT_EQ(e[kGroundSpeed]["text"], c.speed);
+  }
+}
+
+// The waypoint table is the engine's, of its own size: an active waypoint of 1000 or more is read
+// like any other (the copy is checked, an index past the address space reads as none).
+TEST_F(SituationDisplayTest, WaypointsBeyondTheFirstThousandAreRead) {
+  probe("gps ident 5 FAR\nblock nav_source 3\nvar 49 1");
+  const uint32_t table = block().get(zt::field::gps_waypoint_table);
+  ASSERT_GT(table, 69u * 200000);
+  for (int32_t index : {1000, 1500, 200004}) {
+    SCOPED_TRACE(index);
+    // The table placed so that record `index` is the stand-in's record 5.
+    const uint32_t moved = table - 69u * static_cast<uint32_t>(index - 5);
+    json e = run("gps active_waypoint " + std::to_string(index) + "\nblock gps_waypoint_table " + std::to_string(moved));
+    EXPECT_EQ(e[kStation]["text"], "FAR");
   }
 }
 

@@ -4,6 +4,7 @@
 // giving the test panel's records field by field.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +279,36 @@ TEST_F(ValidateTest, DescribeRefusesWhatIsNotAGauge) {
   Outcome r = panelhost("describe " + zt84test::test_module_path("notagauge"));
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+// What is not a regular file fails at once with the system's reason: a pipe never answers, a
+// device never ends, a link that loops leads nowhere.
+TEST_F(ValidateTest, WhatIsNotARegularFileFails) {
+  const std::string fifo = (dir / "pipe.gau").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "loop.gau", dir / "loop.gau");
+  const struct {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {fifo, "it cannot be loaded: it is not a regular file (a device, a pipe or a socket)"},
+      {"/dev/zero", "it cannot be loaded: it is not a regular file (a device, a pipe or a socket)"},
+      {(dir / "loop.gau").string(), "it cannot be loaded: cannot read the file: Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    json m = validate(c.path, 1, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m["ok"], false);
+    EXPECT_EQ(check(m, "exports")["first"]["message"], c.says);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  }
 }
 
 }  // namespace

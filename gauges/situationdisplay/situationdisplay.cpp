@@ -141,6 +141,9 @@ struct PointerMemory {
 };
 
 // Readout memories: values no input takes, so that the first call after install writes.
+// The remembered course while there is none to show (GPS without its record): no input gives it.
+constexpr double kNoCourse = -99999;
+
 struct Memory {
   PointerMemory pointer[2] = {{99, 99}, {99, 99}};
   double heading = 9999;
@@ -318,7 +321,13 @@ void after_install() {
 
 double ZT84_CALL heading_bug(ModuleVariable* v) { return v->value - refreshed(heading); }
 
+// With GPS as the source and no navigation record to read, there is no course: the pointer and
+// its deviation bar are not shown (their readout says "---"), rather than a course of 000.
+bool course_known() { return nav_source() != kSourceGps || gps_record().present; }
+
 double ZT84_CALL course_pointer(ModuleVariable* v) {
+  show(course_needle.header, course_known());
+  show(deviation_bar.header, course_known());
   double h = refreshed(heading);
   return nav_source() == kSourceGps ? gps_bearing() - h : v->value - h;
 }
@@ -522,9 +531,17 @@ double ZT84_CALL heading_text(double) {
 }
 
 double ZT84_CALL course_text(double) {
+  if (nav_source() == kSourceGps && !gps_record().present) {
+    // No course to show, like the distance and the ground speed beside it.
+    if (memory.course != kNoCourse) {
+      memory.course = kNoCourse;
+      print(course_readout, "---");
+    }
+    return memory.course;
+  }
   if (nav_source() == kSourceGps) {
     int32_t b = trunc_i32(gps_bearing());
-    if (trunc_i32(memory.course) != b) {
+    if (memory.course == kNoCourse || trunc_i32(memory.course) != b) {
       memory.course = b;
       print(course_readout, "%03.3ld   ", static_cast<long>(b));
     }

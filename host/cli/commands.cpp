@@ -5,6 +5,9 @@
 #include <iostream>
 
 #include "commands.h"
+#include "panelhost/activity.h"
+#include "panelhost/input_file.h"
+#include "panelhost/output_file.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
 
@@ -36,9 +39,11 @@ int run_script(const std::string& path) {
     run_probe(*in, host, std::cout, render_to_file);
   } catch (const ProbeError& e) {
     std::cout.flush();
-    std::cerr << path << ":" << e.line() << ": " << e.what() << "\n";
+    std::cerr << escaped(path) << ":" << e.line() << ": " << escaped(e.what()) << "\n";
     return 2;
   }
+  // A script cut short by a request to stop did not run to its end.
+  if (int stop = stop_requested()) return 128 + stop;
   return 0;
 }
 
@@ -78,6 +83,7 @@ int run_render(const std::vector<std::string>& modules, const std::vector<std::s
   Host host;
   int line = 0;
   try {
+    check_writable(out);
     for (const std::string& m : modules) host.load(m);
     for (const std::string& s : settings) run_probe_line(s, ++line, host, std::cout, render_to_file);
     host.frame(frames);

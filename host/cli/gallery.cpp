@@ -16,6 +16,8 @@
 #include <iostream>
 
 #include "commands.h"
+#include "panelhost/activity.h"
+#include "panelhost/output_file.h"
 #include "panelhost/paths.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
@@ -132,6 +134,7 @@ GalleryEntry isolated_gallery_entry(const std::filesystem::path& module, const s
     return failed;
   }
   if (child == 0) {
+    set_activity_buffer(nullptr, 0);
     close(fds[0]);
     bool child_ok = true;
     std::string data = serialize(gallery_entry(module, inputs_dir, child_ok), child_ok);
@@ -196,6 +199,12 @@ std::string default_inputs_dir() { return paths::where(paths::File::gallery); }
 
 int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,
                 const std::string& out) {
+  try {
+    check_writable(out);
+  } catch (const OutputError& e) {
+    std::cerr << "panelhost: " << e.what() << "\n";
+    return 2;
+  }
   std::vector<std::filesystem::path> modules;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(gauge_dir, ec))

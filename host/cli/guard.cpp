@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "panelhost/activity.h"
 #include "zt84/platform.h"
 
 namespace panelhost::cli {
@@ -21,8 +23,28 @@ namespace {
 
 volatile sig_atomic_t g_child = 0;
 
+// The signals that ask the program to stop.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// How long a command asked to stop may take to end on its own before the signal's own action.
+constexpr unsigned kStopGraceSeconds = 5;
+
 void pass_on(int signal) {
   if (g_child > 0) kill(static_cast<pid_t>(g_child), signal);
+}
+
+// In the command's process: remember the request and let the command end in its own time (its
+// hosts unmapping the block as they go), ended by the alarm's default action if it does not.
+// A second request, or the grace's end, ends it at once.
+void stop_now(int) {
+  int stop = stop_requested();
+  signal(stop, SIG_DFL);
+  raise(stop);
+}
+void stop_command(int signal) {
+  if (stop_requested() != 0) stop_now(signal);
+  request_stop(signal);
+  ::signal(SIGALRM, &stop_now);
+  alarm(kStopGraceSeconds);
 }
 
 bool block_named() {
@@ -40,25 +62,50 @@ void remove_block_left(bool stopped) {
     usleep(25000);
 }
 
+// What the guard and the command's process share: whether the command finished, and what it was
+// doing.
+struct Shared {
+  volatile sig_atomic_t finished = 0;
+  char activity[512] = {};
+};
+
+// The command's process.
+[[noreturn]] void run_command(const std::function<int()>& command, pid_t guard, Shared* shared) {
+  // The guard killed outright passes nothing on: the parent's death asks the command to stop, so
+  // that it still removes what it holds.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != guard) std::exit(2);
+  struct sigaction action {};
+  action.sa_handler = &stop_command;
+  sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
+  // SIGUSR1 asks `fly` for its dump; every other command has nothing to write.
+  signal(SIGUSR1, SIG_IGN);
+  if (shared != nullptr) set_activity_buffer(shared->activity, sizeof shared->activity);
+  note_activity("starting");
+  int status = command();
+  std::cout.flush();
+  std::cerr.flush();
+  if (shared != nullptr) shared->finished = 1;
+  std::exit(status);
+}
+
 }  // namespace
 
 int run_guarded(const std::function<int()>& command) {
   std::cout.flush();
   std::cerr.flush();
+  void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  Shared* shared = memory == MAP_FAILED ? nullptr : new (memory) Shared();
   pid_t guard = getpid();
   pid_t child = fork();
   if (child < 0) return command();  // no guard to be had: run unguarded
-  if (child == 0) {
-    // The command does not outlive its guard (killed outright, the guard passes nothing on).
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != guard) std::exit(2);
-    std::exit(command());
-  }
+  if (child == 0) run_command(command, guard, shared);
   g_child = child;
   struct sigaction action {};
   action.sa_handler = &pass_on;
   sigemptyset(&action.sa_mask);
-  // SIGUSR1 too: `fly --feed` writes its dump on it.
+  // SIGUSR1 too: `fly` writes its dump on it.
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaction(s, &action, nullptr);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -69,7 +116,17 @@ int run_guarded(const std::function<int()>& command) {
     raise(WTERMSIG(status));
     return 128 + WTERMSIG(status);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+  // A process that ended without finishing its command (a module's own code ended it) failed,
+  // whatever status it gave.
+  if (shared != nullptr && !shared->finished) {
+    std::string step(shared->activity, strnlen(shared->activity, sizeof shared->activity));
+    std::cerr << "panelhost: the command ended before it finished (exit status " << code << ")"
+              << (step.empty() ? "" : " while " + step) << "\n";
+    code = 2;
+  }
+  if (shared != nullptr) munmap(shared, sizeof(Shared));
+  return code;
 }
 
 }  // namespace panelhost::cli

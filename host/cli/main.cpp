@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #if !defined(_WIN32)
 #include "guard.h"
 #include "panelhost/fly.h"
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   auto command = [&]() -> int {
+    panelhost::note_activity("running panelhost " + app.get_subcommands().front()->get_name());
     try {
       if (*probe) return panelhost::cli::run_script(script);
       if (*state) return panelhost::cli::run_state(modules, frames);
@@ -120,7 +123,7 @@ int main(int argc, char** argv) {
                                             zt::platform::block_name());
 #endif
     } catch (const std::exception& e) {
-      std::cerr << "panelhost: " << e.what() << "\n";
+      std::cerr << "panelhost: " << panelhost::escaped(e.what()) << "\n";
     }
     return 2;
   };

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "commands.h"
+#include "panelhost/output_file.h"
 #include "validate/describe.h"
 #include "validate/validate.h"
 
@@ -23,6 +24,14 @@ int run_describe(const std::string& module) {
 
 int run_validate(const std::vector<std::string>& modules, int level, std::optional<uint64_t> seed,
                  const std::string& json_path, const std::string& program, const std::string& block_name) {
+  if (!json_path.empty()) {
+    try {
+      check_writable(json_path);
+    } catch (const OutputError& e) {
+      std::cerr << "panelhost: " << e.what() << "\n";
+      return 2;
+    }
+  }
   validate::Options options;
   options.level = level;
   options.seed = seed ? *seed : std::random_device{}() & 0x7FFFFFFF;

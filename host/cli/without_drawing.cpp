@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "commands.h"
+#include "panelhost/output_file.h"
 #include "panelhost/render.h"
 
 namespace panelhost {
@@ -22,6 +23,9 @@ void invalidate(Gauge&) {}
 Canvas render_host(const PictureSource&) { throw std::runtime_error(kNoDrawing); }
 
 void write_png(const Canvas&, const std::string&) { throw std::runtime_error(kNoDrawing); }
+
+// Nothing is written by this build: the commands that would write say so.
+void check_writable(const std::string&) {}
 
 namespace cli {
 

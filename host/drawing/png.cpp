@@ -1,18 +1,46 @@
 // Pictures to and from PNG files.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "cairo_canvas.h"
+#include "panelhost/output_file.h"
 
 namespace panelhost {
+
+namespace {
+
+// Cairo's stream into an output file; the file's own error, with the system's reason, is kept for
+// after Cairo gives up.
+struct PngStream {
+  OutputFile& file;
+  std::optional<OutputError> error;
+};
+
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+  auto& stream = *static_cast<PngStream*>(closure);
+  try {
+    stream.file.write(data, length);
+  } catch (const OutputError& e) {
+    stream.error = e;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
 
 void write_png(const Canvas& canvas, const std::string& path) {
   if (canvas.width <= 0 || canvas.height <= 0) throw std::runtime_error("there is nothing to draw into " + path);
   Surface s(canvas);
-  cairo_status_t status = cairo_surface_write_to_png(s.surface, path.c_str());
+  OutputFile file(path);
+  PngStream stream{file, std::nullopt};
+  cairo_status_t status = cairo_surface_write_to_png_stream(s.surface, &write_to, &stream);
+  if (stream.error) throw *stream.error;
   if (status != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+  file.commit();
 }
 
 Canvas read_png(const std::string& path) {

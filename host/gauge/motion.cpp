@@ -51,6 +51,44 @@ double calibrated_angle(const zt::NonlinearityRow* rows, uint32_t count, zt::Poi
   return direction(pivot, rows[count - 1].point);
 }
 
+namespace {
+
+// The turn between rows i and i + 1, along the shorter arc.
+double row_turn(const zt::NonlinearityRow* rows, zt::Point pivot, uint32_t i) {
+  return shorter_turn(direction(pivot, rows[i].point), direction(pivot, rows[i + 1].point));
+}
+
+}  // namespace
+
+double calibrated_place(const zt::NonlinearityRow* rows, uint32_t count, zt::Point pivot, double value) {
+  if (rows == nullptr || count < 2) return 0.0;
+  if (!std::isfinite(value)) value = 0.0;
+  bool increasing = rows[count - 1].row_value >= rows[0].row_value;
+  auto before = [&](double a, double b) { return increasing ? a < b : a > b; };
+  double place = 0.0;
+  if (!before(rows[0].row_value, value)) return place;
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    double a = rows[i].row_value;
+    double b = rows[i + 1].row_value;
+    double length = std::fabs(row_turn(rows, pivot, i));
+    if (!before(b, value)) return place + (b == a ? 0.0 : (value - a) / (b - a)) * length;
+    place += length;
+  }
+  return place;
+}
+
+double angle_at_place(const zt::NonlinearityRow* rows, uint32_t count, zt::Point pivot, double place) {
+  if (rows == nullptr || count == 0) return 0.0;
+  if (count == 1 || !(place > 0.0)) return direction(pivot, rows[0].point);
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    double turn = row_turn(rows, pivot, i);
+    double length = std::fabs(turn);
+    if (place <= length) return normalize_degrees(direction(pivot, rows[i].point) + (length == 0 ? 0.0 : place / length) * turn);
+    place -= length;
+  }
+  return direction(pivot, rows[count - 1].point);
+}
+
 double rate_limited(double previous, double target, int32_t limit) {
   target = normalize_degrees(target);
   if (limit <= 0) return target;

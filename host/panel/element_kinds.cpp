@@ -27,17 +27,49 @@ const T& as(const zt::ElementHeader& element) {
 
 // ---- limits at load ----
 
-void no_limits(const zt::ElementHeader&, const std::string&) {}
+// A callback must be the module's code, or none.
+template <typename Callback>
+void check_code(Callback callback, const ModuleImage& image, const std::string& where) {
+  if (callback != nullptr && !image.runs(reinterpret_cast<const void*>(callback)))
+    throw HostError(where + " names a callback outside the module's code");
+}
 
-void check_needle(const zt::ElementHeader& e, const std::string& where) {
+void no_limits(const zt::ElementHeader&, const ModuleImage&, const std::string&) {}
+
+void check_needle(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
   const auto& needle = as<zt::NeedleElement>(e);
   if (needle.calibration_rows > kMaxRows || (needle.calibration_rows > 0 && needle.calibration_table == nullptr))
     throw HostError(where + " has a calibration table of " + std::to_string(needle.calibration_rows) + " rows");
+  if (needle.calibration_rows > 0 &&
+      !image.holds(needle.calibration_table, needle.calibration_rows * sizeof(zt::NonlinearityRow)))
+    throw HostError(where + " has a calibration table that does not lie within the module");
+  check_code(needle.callback, image, where);
 }
 
-void check_string(const zt::ElementHeader& e, const std::string& where) {
-  int32_t n = as<zt::StringElement>(e).char_count;
+void check_string(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
+  const auto& string = as<zt::StringElement>(e);
+  int32_t n = string.char_count;
   if (n < 0 || n > kMaxChars) throw HostError(where + " has char_count " + std::to_string(n));
+  check_code(string.string_callback, image, where);
+}
+
+void check_slider(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
+  const auto& slider = as<zt::SliderElement>(e);
+  check_code(slider.callback_x, image, where);
+  check_code(slider.callback_y, image, where);
+}
+
+void check_moving(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
+  const auto& moving = as<zt::MovingImageElement>(e);
+  check_code(moving.callback_x, image, where);
+  check_code(moving.callback_y, image, where);
+}
+
+void check_sprite(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
+  const auto& sprite = as<zt::SpriteElement>(e);
+  check_code(sprite.callback_x, image, where);
+  check_code(sprite.callback_y, image, where);
+  check_code(sprite.callback_angle, image, where);
 }
 
 template <typename Icon>
@@ -46,9 +78,10 @@ int32_t icon_images(const zt::ElementHeader& e) {
 }
 
 template <typename Icon>
-void check_icon(const zt::ElementHeader& e, const std::string& where) {
+void check_icon(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
   int32_t n = icon_images<Icon>(e);
   if (n < 1 || n > kMaxImages) throw HostError(where + " has image_count " + std::to_string(n));
+  check_code(as<Icon>(e).callback, image, where);
 }
 
 int32_t no_images(const zt::ElementHeader&) { return 0; }
@@ -79,11 +112,26 @@ void update_static(Evaluation&, Node&) {}
 void update_needle(Evaluation& ev, Node& node) {
   auto& needle = as<zt::NeedleElement>(*node.element);
   ev.motion(needle.source, needle.callback, node.value);
-  double target = needle.calibration_rows > 0
-                      ? calibrated_angle(needle.calibration_table, needle.calibration_rows, needle.header.position,
-                                         node.value)
-                      : normalize_degrees(node.value);
-  node.angle = node.has_angle ? rate_limited(node.angle, target, needle.rate_limit) : target;
+  if (needle.calibration_rows == 0) {
+    double target = normalize_degrees(node.value);
+    node.angle = node.has_angle ? rate_limited(node.angle, target, needle.rate_limit) : target;
+    node.has_angle = true;
+    return;
+  }
+  // Along the scale: a limited turn passes only the directions of values between the old and the
+  // new one.
+  const zt::NonlinearityRow* rows = needle.calibration_table;
+  uint32_t count = needle.calibration_rows;
+  zt::Point pivot = needle.header.position;
+  double target = calibrated_place(rows, count, pivot, node.value);
+  double turn = target - node.place;
+  if (!node.has_angle || needle.rate_limit <= 0 || std::fabs(turn) <= needle.rate_limit) {
+    node.place = target;
+    node.angle = calibrated_angle(rows, count, pivot, node.value);
+  } else {
+    node.place += turn > 0 ? needle.rate_limit : -needle.rate_limit;
+    node.angle = angle_at_place(rows, count, pivot, node.place);
+  }
   node.has_angle = true;
 }
 
@@ -139,26 +187,31 @@ void update_string(Evaluation& ev, Node& node) {
   string.text = node.text.data();
 }
 
-constexpr ElementKind kStatic610 = {"static", Images::one, 3, 0, 0, &no_limits, &no_images, &attach_image, &update_static};
-constexpr ElementKind kNeedle610 = {"needle", Images::one, 3, kShowsValue | kShowsAngle, kShowsAngle, &check_needle,
+constexpr ElementKind kStatic610 = {"static", Images::one, 3, 0, 0, sizeof(zt::StaticImageElement), &no_limits, &no_images, &attach_image, &update_static};
+constexpr ElementKind kNeedle610 = {"needle", Images::one, 3, kShowsValue | kShowsAngle, kShowsAngle,
+                                    sizeof(zt::NeedleElement), &check_needle,
                                     &no_images, &no_words, &update_needle};
-constexpr ElementKind kString610 = {"string", Images::none, 3, kShowsValue | kShowsText, kShowsText, &check_string,
+constexpr ElementKind kString610 = {"string", Images::none, 3, kShowsValue | kShowsText, kShowsText,
+                                    sizeof(zt::StringElement), &check_string,
                                     &no_images, &attach_text, &update_string};
-constexpr ElementKind kSlider610 = {"slider", Images::one, 3, kShowsPosition, kShowsPosition, &no_limits, &no_images,
+constexpr ElementKind kSlider610 = {"slider", Images::one, 3, kShowsPosition, kShowsPosition, sizeof(zt::SliderElement),
+                                    &check_slider, &no_images,
                                     &no_words, &update_slider};
 constexpr ElementKind kIcon610 = {"icon", Images::icon_set, 3, kShowsValue | kShowsImage, kShowsImage,
-                                  &check_icon<zt::IconElement>, &icon_images<zt::IconElement>, &no_words,
+                                  sizeof(zt::IconElement), &check_icon<zt::IconElement>, &icon_images<zt::IconElement>, &no_words,
                                   &update_icon<zt::IconElement>};
-constexpr ElementKind kMoving610 = {"moving", Images::image_and_mask, 3, kShowsPosition, kShowsPosition, &no_limits,
+constexpr ElementKind kMoving610 = {"moving", Images::image_and_mask, 3, kShowsPosition, kShowsPosition,
+                                    sizeof(zt::MovingImageElement), &check_moving,
                                     &no_images, &no_words, &update_moving};
 constexpr ElementKind kSprite610 = {"sprite", Images::image_and_mask, 3, kShowsPosition | kShowsAngle,
-                                    kShowsPosition | kShowsAngle, &no_limits, &no_images, &no_words, &update_sprite};
+                                    kShowsPosition | kShowsAngle, sizeof(zt::SpriteElement), &check_sprite, &no_images,
+                                    &no_words, &update_sprite};
 
 // Version 800: the background's record has no word for the image record; icon images are one id
 // apart.
-constexpr ElementKind kStatic800 = {"static", Images::one, 1, 0, 0, &no_limits, &no_images, &record_image, &update_static};
+constexpr ElementKind kStatic800 = {"static", Images::one, 1, 0, 0, sizeof(zt::StaticImageElement800), &no_limits, &no_images, &record_image, &update_static};
 constexpr ElementKind kIcon800 = {"icon", Images::icon_set, 1, kShowsValue | kShowsImage, kShowsImage,
-                                  &check_icon<zt::IconElement800>, &icon_images<zt::IconElement800>, &no_words,
+                                  sizeof(zt::IconElement800), &check_icon<zt::IconElement800>, &icon_images<zt::IconElement800>, &no_words,
                                   &update_icon<zt::IconElement800>};
 
 // Indexed by zt::ElementKind.

@@ -11,6 +11,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxElements = 4096;
 constexpr std::size_t kMaxChildren = 1024;
+constexpr std::size_t kMaxFailureRows = 4096;
 
 // Why an element's kind is refused: no layout has it, or the layout of the gauge's header lacks it.
 std::string refused_kind(const Gauge& gauge, std::size_t index, int32_t kind) {
@@ -19,6 +20,15 @@ std::string refused_kind(const Gauge& gauge, std::size_t index, int32_t kind) {
   if (known == nullptr) return element + " has unknown kind " + std::to_string(kind);
   return element + " is a " + known->name + ", which the version-" + std::to_string(gauge.layout->version) +
          " element layout does not have";
+}
+
+// A failure list lies within the module and ends with a row of key 0.
+void check_failure_list(const zt::FailureRow* rows, const ModuleImage& image, const std::string& where) {
+  for (std::size_t i = 0;; ++i) {
+    if (i == kMaxFailureRows || !image.holds(rows + i, sizeof *rows))
+      throw HostError(where + " has a failure list without its terminating row within the module");
+    if (rows[i].failure_key == 0) return;
+  }
 }
 
 }  // namespace
@@ -35,6 +45,9 @@ void build_element_tree(Gauge& gauge) {
     Item item = stack.back();
     stack.pop_back();
     zt::ElementHeader* e = item.element;
+    const ModuleImage& image = gauge.image;
+    std::string element = "element " + std::to_string(gauge.nodes.size());
+    if (!image.holds(e, sizeof *e)) throw HostError(element + " does not lie within the module");
     if (!seen.insert(e).second) throw HostError("its element tree loops (an element appears twice)");
     if (item.depth >= kMaxDepth) throw HostError("its element tree is nested more than " + std::to_string(kMaxDepth) + " deep");
     if (seen.size() > kMaxElements) throw HostError("its element tree has more than " + std::to_string(kMaxElements) + " elements");
@@ -46,15 +59,19 @@ void build_element_tree(Gauge& gauge) {
     node.index = static_cast<int>(gauge.nodes.size());
     node.depth = item.depth;
     node.parent = item.parent;
-    std::string where = "element " + std::to_string(node.index) + " (" + kind->name + ")";
-    kind->check(*e, where);
+    std::string where = element + " (" + kind->name + ")";
+    if (!image.holds(e, kind->record_size)) throw HostError(where + ": its record runs past the module's data");
+    if (e->failure_list != nullptr) check_failure_list(e->failure_list, image, where);
+    kind->check(*e, image, where);
     if (e->kind == zt::kString)
       node.text.assign(static_cast<size_t>(reinterpret_cast<const zt::StringElement*>(e)->char_count) + 1, '\0');
     gauge.nodes.push_back(std::move(node));
     if (e->next_elements != nullptr) {
       std::size_t count = 0;
-      while (e->next_elements[count] != nullptr) {
-        if (++count > kMaxChildren) throw HostError(where + " has a child list without its terminating null");
+      for (;; ++count) {
+        if (count > kMaxChildren || !image.holds(e->next_elements + count, sizeof(void*)))
+          throw HostError(where + " has a child list without its terminating null within the module");
+        if (e->next_elements[count] == nullptr) break;
       }
       for (std::size_t i = count; i-- > 0;) stack.push_back({e->next_elements[i], item.depth + 1, node.index});
     }

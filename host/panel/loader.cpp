@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "element_tree.h"
+#include "panelhost/activity.h"
 #include "panelhost/loading.h"
 #include "call_scope.h"
 #include "panelhost/element_kinds.h"
@@ -26,26 +27,47 @@ void read_exports(Gauge& g) {
   g.imports = static_cast<zt::ImportTableRecord*>(zt::platform::library_symbol(g.library, "ImportTable"));
   if (g.linkage == nullptr) throw HostError("it does not export Linkage");
   if (g.imports == nullptr) throw HostError("it does not export ImportTable");
+  // Every pointer of the records is checked against the module's memory before it is followed.
+  g.image = ModuleImage(g.linkage);
+  const ModuleImage& image = g.image;
+  if (!image.holds(g.linkage, sizeof *g.linkage)) throw HostError("its Linkage does not lie within the module");
+  if (!image.holds(g.imports, sizeof *g.imports)) throw HostError("its ImportTable does not lie within the module");
   if (g.linkage->module_id != zt::kLinkageModuleId)
     throw HostError("its Linkage has module id " + hex(static_cast<uint32_t>(g.linkage->module_id)));
   if (g.imports->entries[0].id != zt::kImportServiceTableId)
     throw HostError("its ImportTable does not ask for the panel service table");
+  for (auto* routine : {g.linkage->module_init, g.linkage->module_deinit})
+    if (routine != nullptr && !image.runs(reinterpret_cast<const void*>(routine)))
+      throw HostError("its Linkage names a routine outside the module's code");
   g.header = g.linkage->gauges[0];
   if (g.header == nullptr) throw HostError("its Linkage lists no gauge");
+  if (!image.holds(g.header, sizeof *g.header)) throw HostError("its gauge header does not lie within the module");
   g.layout = header_layout(g.header->version);
   if (g.layout == nullptr) throw HostError("its gauge header has unknown version " + std::to_string(g.header->version));
-  if (g.header->element_list == nullptr || g.header->element_list[0] == nullptr)
-    throw HostError("its gauge header has no element list");
   const zt::GaugeHeader& h = *g.header;
+  if (h.title != nullptr && !image.text_length(h.title, 256))
+    throw HostError("its title does not lie within the module or is not terminated within 256 characters");
+  if (h.element_list == nullptr || !image.holds(h.element_list, sizeof(void*)) || h.element_list[0] == nullptr)
+    throw HostError("its gauge header has no element list");
   if (!h.query_routine || !h.install_routine || !h.initialize_routine || !h.update_routine || !h.generate_routine ||
       !h.draw_routine || !h.kill_routine)
     throw HostError("its gauge header lacks one of the seven routines");
+  for (const void* routine :
+       {reinterpret_cast<const void*>(h.query_routine), reinterpret_cast<const void*>(h.install_routine),
+        reinterpret_cast<const void*>(h.initialize_routine), reinterpret_cast<const void*>(h.update_routine),
+        reinterpret_cast<const void*>(h.generate_routine), reinterpret_cast<const void*>(h.draw_routine),
+        reinterpret_cast<const void*>(h.kill_routine)})
+    if (!image.runs(routine)) throw HostError("its gauge header names a routine outside the module's code");
+  if (g.layout->started_by_callback && h.gauge_callback != nullptr &&
+      !image.runs(reinterpret_cast<const void*>(h.gauge_callback)))
+    throw HostError("its gauge header names a gauge callback outside the module's code");
   g.root = g.header->element_list[0];
 }
 
 }  // namespace
 
 Gauge& Host::load(const std::string& path) {
+  ActivityScope activity("loading " + path);
   auto gauge = std::make_unique<Gauge>();
   gauge->name = module_name(path);
   gauge->path = path;

@@ -6,13 +6,39 @@
 // or the next press. There is one mouse: while an area of one gauge holds the drag, events for the
 // other gauges reach nothing. Events with no drag go to the child under the point.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "call_scope.h"
 
 namespace panelhost {
 
+namespace {
+
+// Why a mouse area list cannot be read: a row outside the module (through its end-of-list row),
+// a child's callback outside its code; empty when it can.
+std::string unreadable_areas(const ModuleImage& image, const zt::MouseArea* list) {
+  constexpr int kMaxRows = 4096;
+  for (int i = 0; i < kMaxRows; ++i) {
+    const zt::MouseArea* row = list + i;
+    if (!image.holds(row, sizeof *row)) return "mouse area row " + std::to_string(i) + " does not lie within the module";
+    if (row->area_type == zt::kAreaEndOfList) break;
+    if (row->area_type == zt::kAreaChild && row->mouse_callback != nullptr &&
+        !image.runs(reinterpret_cast<const void*>(row->mouse_callback)))
+      return "mouse area row " + std::to_string(i) + " names a callback outside the module's code";
+  }
+  return {};
+}
+
+}  // namespace
+
 void Host::register_areas(Gauge& g, zt::MouseArea* areas) {
   if (g.area_size == nullptr || areas != g.areas) {
     if (g.error.empty()) g.error = "register_mouse_areas was called without install_mouse_areas for its list";
+    return;
+  }
+  if (std::string why = unreadable_areas(g.image, areas); !why.empty()) {
+    if (g.error.empty()) g.error = why;
     return;
   }
   try {
@@ -25,6 +51,10 @@ void Host::register_areas(Gauge& g, zt::MouseArea* areas) {
 
 void Host::register_header_areas(Gauge& g) {
   if (g.header->mouse_areas == nullptr) return;
+  if (std::string why = unreadable_areas(g.image, g.header->mouse_areas); !why.empty()) {
+    if (g.error.empty()) g.error = "the mouse areas of its header: " + why;
+    return;
+  }
   try {
     g.regions = layout_areas(g.header->mouse_areas, zt::Point{g.width(), g.height()});
     g.areas_registered = true;
@@ -70,7 +100,11 @@ bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   if (area->row->event_id != 0) {
     key_event(g, area->row->event_id, 0);
   } else if (area->row->mouse_callback != nullptr) {
-    zt::Point point{x - area->box.x, y - area->box.y};
+    // Relative to the box, held to the numbers a point can have (a drag far past the window).
+    auto relative = [](int p, int origin) {
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{p} - origin, INT32_MIN, INT32_MAX));
+    };
+    zt::Point point{relative(x, area->box.x), relative(y, area->box.y)};
     CallScope scope(*this, &g);
     area->row->mouse_callback(&point, event);
   }

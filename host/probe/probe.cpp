@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "panelhost/activity.h"
+
 namespace panelhost {
 namespace {
 
@@ -270,7 +272,8 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
 
 void run_probe(std::istream& script, Host& host, std::ostream& out, const RenderFunction& render) {
   std::string line;
-  for (int n = 1; std::getline(script, line); ++n) run_probe_line(line, n, host, out, render);
+  // A request to stop ends the script as its end would.
+  for (int n = 1; stop_requested() == 0 && std::getline(script, line); ++n) run_probe_line(line, n, host, out, render);
 }
 
 }  // namespace panelhost

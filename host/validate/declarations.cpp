@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
+#include "panelhost/input_file.h"
+#include "panelhost/module_image.h"
 #include "panelhost/mouse_areas.h"
 #include "records.h"
 #include "zt84/records800.h"
@@ -22,26 +26,6 @@ constexpr std::size_t kMaxFailureRows = 64;
 constexpr std::size_t kMaxAreaRows = 4096;
 constexpr int32_t kKnownFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
 constexpr uint32_t kKnownMouseBits = zt::kMousePress | zt::kMouseRepeat | zt::kMouseMove;
-
-// Whether [p, p + size) lies in the module's own image (its data or code).
-class ModuleImage {
- public:
-  explicit ModuleImage(const void* anchor) {
-    Dl_info info{};
-    if (anchor != nullptr && dladdr(anchor, &info) != 0) base_ = info.dli_fbase;
-  }
-  bool holds(const void* p, std::size_t size) const {
-    if (p == nullptr || base_ == nullptr) return false;
-    return in_module(p) && in_module(static_cast<const char*>(p) + size - 1);
-  }
-
- private:
-  bool in_module(const void* p) const {
-    Dl_info info{};
-    return dladdr(p, &info) != 0 && info.dli_fbase == base_;
-  }
-  void* base_ = nullptr;
-};
 
 bool all_zero(const void* p, std::size_t n) {
   const auto* b = static_cast<const unsigned char*>(p);
@@ -78,7 +62,10 @@ const zt::ModuleLinkage* check_exports(void* library, Results& r) {
 }
 
 void check_header(const zt::ModuleLinkage& linkage, const zt::GaugeHeader& h, const ModuleImage& image, Results& r) {
-  if (!image.holds(&h, sizeof h)) fail(r, kHeader, "its gauge header does not lie within the module");
+  if (!image.holds(&h, sizeof h)) {
+    fail(r, kHeader, "its gauge header does not lie within the module");
+    return;
+  }
   if (h.version != zt::kGaugeVersion && h.version != zt::kGaugeVersion800) {
     fail(r, kHeader, "its gauge header has version " + std::to_string(h.version) + " (610 or 800 expected)");
     return;
@@ -87,11 +74,19 @@ void check_header(const zt::ModuleLinkage& linkage, const zt::GaugeHeader& h, co
   if (v800 != (linkage.version == zt::kLinkageVersion800))
     fail(r, kHeader, "its gauge header's version " + std::to_string(h.version) + " does not match its Linkage's version " +
                          hex(linkage.version));
-  if (h.title == nullptr || !image.holds(h.title, 1) || strnlen(h.title, 256) == 0 || strnlen(h.title, 256) == 256)
-    fail(r, kHeader, "its title is missing, empty or not terminated within 256 characters");
+  std::optional<std::size_t> title = image.text_length(h.title, 255);
+  if (!title || *title == 0) fail(r, kHeader, "its title is missing, empty or not terminated within 256 characters");
   if (!h.query_routine || !h.install_routine || !h.initialize_routine || !h.update_routine || !h.generate_routine ||
       !h.draw_routine || !h.kill_routine)
     fail(r, kHeader, "its gauge header lacks one of the seven routines");
+  else if (!image.runs(reinterpret_cast<const void*>(h.query_routine)) ||
+           !image.runs(reinterpret_cast<const void*>(h.install_routine)) ||
+           !image.runs(reinterpret_cast<const void*>(h.initialize_routine)) ||
+           !image.runs(reinterpret_cast<const void*>(h.update_routine)) ||
+           !image.runs(reinterpret_cast<const void*>(h.generate_routine)) ||
+           !image.runs(reinterpret_cast<const void*>(h.draw_routine)) ||
+           !image.runs(reinterpret_cast<const void*>(h.kill_routine)))
+    fail(r, kHeader, "its gauge header names a routine outside the module's code");
   if (h.zero40 != 0) fail(r, kHeader, "its gauge header's word at 40 is not 0");
   if (h.nominal_width <= 0 || h.nominal_width > 4096)
     fail(r, kHeader, "its nominal width " + std::to_string(h.nominal_width) + " is out of range");
@@ -210,6 +205,13 @@ void check_tree(const zt::GaugeHeader& h, const ModuleImage& image, Results& r) 
     if (!host_words_zero(version, *e)) fail(r, kElementTree, where + " has host-owned words that are not zero");
     if (e->reserved != 0) fail(r, kElementTree, where + " has a reserved word that is not 0");
     check_failure_list(e->failure_list, where, image, r);
+    auto& record = const_cast<zt::ElementHeader&>(*e);
+    for (const MotionSlot& m : motions(version, record))
+      if (*m.callback != nullptr && !image.runs(reinterpret_cast<const void*>(*m.callback)))
+        fail(r, kElementTree, where + ": its " + m.name + " callback lies outside the module's code");
+    if (zt::StringCallback* c = string_callback(version, record); c != nullptr && *c != nullptr &&
+                                                                     !image.runs(reinterpret_cast<const void*>(*c)))
+      fail(r, kElementTree, where + ": its string callback lies outside the module's code");
     if (version == zt::kGaugeVersion && e->kind == zt::kNeedle)
       check_calibration(reinterpret_cast<const zt::NeedleElement&>(*e), where, image, r);
     if (version == zt::kGaugeVersion && e->kind == zt::kString) check_string_record(reinterpret_cast<const zt::StringElement&>(*e), where, r);
@@ -272,6 +274,11 @@ void check_areas(const zt::MouseArea* rows, const ModuleImage* image, Results& r
 
 void check_declarations(const std::string& path, Results& r) {
   r.ran({kExports, kHeader, kElementTree, kCalibration, kFailureLists});
+  // Not a pipe that never answers, nor a device that never ends.
+  if (std::string why = unreadable_file(path, UINTMAX_MAX); !why.empty()) {
+    fail(r, kExports, "it cannot be loaded: " + why);
+    return;
+  }
   std::string open_path = path.find('/') == std::string::npos ? "./" + path : path;
   void* library = dlopen(open_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
@@ -283,6 +290,10 @@ void check_declarations(const std::string& path, Results& r) {
     ModuleImage image(linkage);
     const zt::GaugeHeader& h = *linkage->gauges[0];
     check_header(*linkage, h, image, r);
+    if (!image.holds(&h, sizeof h)) {
+      dlclose(library);
+      return;
+    }
     bool known = h.version == zt::kGaugeVersion || h.version == zt::kGaugeVersion800;
     if (known && h.element_list != nullptr && image.holds(h.element_list, sizeof(void*)) && h.element_list[0] != nullptr)
       check_tree(h, image, r);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -22,6 +23,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "panelhost/activity.h"
+#include "panelhost/input_file.h"
+#include "panelhost/output_file.h"
 #include "allocation_count.h"
 #include "checks.h"
 #include "declarations.h"
@@ -90,6 +94,11 @@ void validate_module(const std::string& path, const Options& options, Progress& 
   step("reading its declarations");
   check_declarations(path, r);
   send_checks(fd, r, {kExports, kHeader, kElementTree, kCalibration, kFailureLists});
+  // What is not a file to load (a pipe, a device) is not opened again.
+  if (!unreadable_file(path, UINTMAX_MAX).empty()) {
+    send(fd, json{{"finished", true}});
+    return;
+  }
 
   {
     Host host;
@@ -116,7 +125,11 @@ void validate_module(const std::string& path, const Options& options, Progress& 
     if (!note.empty()) r.at(kTextBounds).note = note;
   }
   step("done");
-  send_checks(fd, r, {kBitmaps, kMouseAreas, kStringBoxes, kLifecycle, kTextBounds, kFinite, kAllocations, kFrameTime});
+  // Every check again: a refusal by the host is filed under the check it concerns, a declaration's
+  // among them.
+  for (const char* name : kAllChecks) send(fd, r.at(name).to_json());
+  // The last line: a process that ends without it (a module that ends it) did not finish.
+  send(fd, json{{"finished", true}});
 }
 
 std::string signal_name(int sig) {
@@ -152,6 +165,7 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
     // Killed with the parent rather than left running, recreating the block, with no one to remove it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
+    set_activity_buffer(nullptr, 0);  // the progress below says what this process is doing
     close(fds[0]);
     validate_module(path, options, progress, fds[1]);
     close(fds[1]);
@@ -202,19 +216,25 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
   zt::platform::remove_unused_block();
   std::istringstream lines(data);
   std::string line;
+  bool finished = false;
   while (std::getline(lines, line)) {
     json j = json::parse(line, nullptr, false);
     if (j.is_discarded()) continue;
+    if (j.contains("finished")) {
+      finished = true;
+      continue;
+    }
     CheckResult c = CheckResult::from_json(j);
     report.results.at(c.name) = c;
   }
-  bool survived = !hung && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  bool survived = !hung && finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (survived) {
     report.results.pass(kSurvives);
   } else {
     std::string what = hung ? "made no progress for " + std::to_string(options.hang_seconds) + " s"
                        : WIFSIGNALED(status) ? "crashed (" + signal_name(WTERMSIG(status)) + ")"
-                                             : "ended with status " + std::to_string(WEXITSTATUS(status));
+                       : finished            ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                             : "ended (status " + std::to_string(WEXITSTATUS(status)) + ") before it reported";
     Finding f{what + " while " + std::string(progress.step, strnlen(progress.step, sizeof progress.step))};
     f.frame = progress.frame;
     if (progress.frame >= 0) f.inputs = actions_json(progress.actions, progress.action_count);
@@ -302,10 +322,10 @@ int run(const std::vector<std::string>& modules, const Options& options, std::os
   if (!options.json_path.empty()) {
     json doc = {{"ok", ok}, {"seed", options.seed}, {"level", options.level},
                 {"frames", frames_at_level(options.level)}, {"modules", all}};
-    std::ofstream file(options.json_path);
-    file << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    if (!file) {
-      std::cerr << "panelhost: cannot write " << options.json_path << "\n";
+    try {
+      write_file(options.json_path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    } catch (const OutputError& e) {
+      std::cerr << "panelhost: " << e.what() << "\n";
       return 2;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -70,14 +71,16 @@ TEST_F(Loopback, PropertiesArriveOnTheirTokensWithUnitsAndSigns) {
   }
   EXPECT_EQ(feed.dropped(), 0u);
 
-  // 180 degrees of angle of attack is out of range: the line is dropped and the token keeps the
-  // last line's value.
+  // 180 degrees of angle of attack is out of range: that field keeps the last line's value and is
+  // counted; the line's other fields apply.
   auto v = cruise();
   v["/orientation/alpha-deg"] = "180";
+  v["/orientation/pitch-deg"] = "2.5";
   send(line(v));
   receive(1);
-  EXPECT_EQ(feed.dropped(), 1u);
+  EXPECT_EQ(feed.dropped(), 0u);
   EXPECT_DOUBLE_EQ(*feed.token(789), 0.0);
+  EXPECT_DOUBLE_EQ(*feed.token(78), -2.5);
 
   v = cruise();
   v["/orientation/alpha-deg"] = "-5.0";
@@ -126,7 +129,6 @@ TEST_F(Loopback, GarbageIsCountedAndDroppedAndKeepsTheLastValues) {
       full.substr(0, full.size() - 1) + "|1\n",     // one field too many
       std::string(3000, '7') + "\n",                // longer than any line
       bad_speed("12x"), bad_speed("nan"), bad_speed("inf"), bad_speed("1e999"),
-      bad_speed("5000"),                            // out of range
       bad_speed("-"), bad_speed("0x10"), bad_speed("/etc/passwd"),
       std::string("\0\xff\x01|", 4),
   };
@@ -165,14 +167,74 @@ TEST_F(Loopback, AGapRaisesStaleAndItsReturnClearsIt) {
   clk.datagram(now + 400ms);
   EXPECT_EQ(clk.tick(now + 400ms), StaleClock::Change::recovered);
   EXPECT_FALSE(clk.stale());
-  // A garbled datagram still says the simulator is there; it is dropped all the same.
-  StaleClock one_second;
-  EXPECT_EQ(one_second.tick(now), StaleClock::Change::none);
-  send("garbage\n");
+}
+
+// Only lines taken keep the feed live: garbage, however much of it, neither makes a feed live nor
+// revives one gone stale (whose values are old).
+TEST_F(Loopback, GarbageNeitherMakesTheFeedLiveNorRevivesIt) {
+  StaleClock clk(200ms);
+  for (int i = 0; i < 5; ++i) send("garbage\n");
+  receive(5);
+  EXPECT_EQ(clk.tick(StaleClock::Clock::now()), StaleClock::Change::none);
+  EXPECT_TRUE(clk.stale());
+
+  send(line(cruise()));
+  std::size_t got = 0;
+  for (int i = 0; got == 0 && i < 100; ++i) got = rx.poll(feed, clk, 10ms);
+  ASSERT_EQ(got, 1u);
+  EXPECT_EQ(clk.tick(StaleClock::Clock::now()), StaleClock::Change::recovered);
+  std::this_thread::sleep_for(250ms);
+  EXPECT_EQ(clk.tick(StaleClock::Clock::now()), StaleClock::Change::went_stale);
+  auto full = line(cruise());
+  for (const std::string& g : {full.substr(0, full.size() / 2) + "\n", std::string("\0\xff|\n", 4)}) send(g);
   got = 0;
-  for (int i = 0; got == 0 && i < 100; ++i) got = rx.poll(feed, one_second, 10ms);
-  EXPECT_EQ(one_second.tick(StaleClock::Clock::now()), StaleClock::Change::recovered);
-  EXPECT_EQ(one_second.tick(StaleClock::Clock::now() + 1100ms), StaleClock::Change::went_stale);
+  for (int i = 0; got < 2 && i < 100; ++i) got += rx.poll(feed, clk, 10ms);
+  ASSERT_EQ(got, 2u);
+  EXPECT_EQ(clk.tick(StaleClock::Clock::now()), StaleClock::Change::none);
+  EXPECT_TRUE(clk.stale());
+}
+
+// A field out of its range keeps its last value and is counted for its property; the line's other
+// fields apply. An aircraft without an altimeter publishes a setting of 0.
+TEST_F(Loopback, AFieldOutOfRangeKeepsItsValueAndTheRestOfTheLineApplies) {
+  auto v = cruise();
+  v["/instrumentation/airspeed-indicator/indicated-speed-kt"] = "120.0";
+  send(line(v));
+  receive(1);
+  const double baro = *feed.raw("/instrumentation/altimeter/setting-inhg");
+  const struct {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"/instrumentation/altimeter/setting-inhg", "0"},
+      {"/instrumentation/airspeed-indicator/indicated-speed-kt", "5000"},
+      {"/orientation/alpha-deg", "180"},
+      {"/instrumentation/altimeter/setting-inhg", "-29.92"},
+  };
+  double speed = 120.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.text);
+    const double next = speed + 1;
+    auto bad = cruise();
+    bad["/instrumentation/airspeed-indicator/indicated-speed-kt"] = std::to_string(next);
+    bad["/orientation/pitch-deg"] = std::to_string(-next / 100);
+    bad[c.path] = c.text;
+    send(line(bad));
+    receive(1);
+    EXPECT_EQ(feed.dropped(), 0u);
+    // The field kept its value; the others took theirs.
+    if (std::string(c.path).find("indicated-speed") == std::string::npos) speed = next;
+    EXPECT_DOUBLE_EQ(*feed.token(61), speed);
+    EXPECT_DOUBLE_EQ(*feed.raw("/instrumentation/altimeter/setting-inhg"), baro);
+    EXPECT_NEAR(*feed.token(78), next / 100, 1e-6);
+  }
+  using Counts = std::vector<std::pair<std::string_view, std::size_t>>;
+  Counts counts = feed.out_of_range();
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (Counts{{"/instrumentation/airspeed-indicator/indicated-speed-kt", 1},
+                            {"/instrumentation/altimeter/setting-inhg", 2},
+                            {"/orientation/alpha-deg", 1}}));
+  EXPECT_EQ(feed.out_of_range_values(), 4u);
 }
 
 TEST_F(Loopback, KeyEventsProduceTheInputProtocolsDatagram) {

@@ -27,8 +27,8 @@ inline constexpr std::size_t kNavRecordSize = 102;
 
 // Waypoint table: records of 69 bytes, the identifier as NUL-terminated text at byte 0.
 inline constexpr std::size_t kWaypointSize = 69;
-// The panel reads waypoints 0 to kWaypointCapacity - 1; an index beyond names no waypoint. The
-// engine's table holds at least this many records.
+// The records the host's stand-in for the engine places (its `gps ident` commands); the gauges read
+// any index whose record lies in the 32-bit address space.
 inline constexpr int32_t kWaypointCapacity = 1000;
 
 // The record at a 32-bit address of this process; null for address 0.
@@ -75,14 +75,15 @@ inline NavRecord read_nav_record(uint32_t address) {
 }
 
 // A gauge's copy of a waypoint's identifier: always NUL-terminated; empty when there is no table,
-// the index names no waypoint or the record cannot be read.
+// the index is negative or the record cannot be read.
 struct WaypointIdent {
   char text[kWaypointSize + 1] = {};
 };
 
 inline WaypointIdent read_waypoint_ident(uint32_t table, int32_t index) {
   WaypointIdent ident;
-  if (table == 0 || index < 0 || index >= kWaypointCapacity) return ident;
+  // Any record of the table: its size is the engine's; one beyond the address space is not there.
+  if (table == 0 || index < 0) return ident;
   // The record lies wholly within the 32-bit address space or is not there.
   const uint64_t address = uint64_t{table} + kWaypointSize * static_cast<uint64_t>(index);
   if (address + kWaypointSize > (uint64_t{1} << 32) ||

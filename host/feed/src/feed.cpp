@@ -115,10 +115,11 @@ std::optional<std::size_t> index_of(std::string_view path) {
 
 std::span<const Property> properties() { return kProperties; }
 
-FeedState::FeedState() : raw_(kCount) {}
+FeedState::FeedState() : raw_(kCount), out_of_range_(kCount) {}
 
 bool FeedState::accept(std::string_view d) {
   std::array<std::optional<double>, kCount> next{};
+  std::array<bool, kCount> outside{};
   bool ok = d.size() <= kMaxLine && !d.empty() && d.back() == '\n';
   if (ok) d.remove_suffix(1);
   std::size_t i = 0;
@@ -131,7 +132,8 @@ bool FeedState::accept(std::string_view d) {
       case Parse::empty: break;
       case Parse::bad: ok = false; break;
       case Parse::value:
-        if (v < kProperties[i].lo || v > kProperties[i].hi) ok = false;
+        // A value outside its property's range is that property's fault, not the line's.
+        if (v < kProperties[i].lo || v > kProperties[i].hi) outside[i] = true;
         else next[i] = v;
     }
     ++i;
@@ -140,10 +142,25 @@ bool FeedState::accept(std::string_view d) {
   }
   if (ok && i != kCount) ok = false;  // short line
   if (!ok) { ++dropped_; return false; }
-  for (std::size_t k = 0; k < kCount; ++k)
+  for (std::size_t k = 0; k < kCount; ++k) {
     if (next[k]) raw_[k] = next[k];
+    if (outside[k]) ++out_of_range_[k];
+  }
   ++accepted_;
   return true;
+}
+
+std::vector<std::pair<std::string_view, std::size_t>> FeedState::out_of_range() const {
+  std::vector<std::pair<std::string_view, std::size_t>> out;
+  for (std::size_t k = 0; k < kCount; ++k)
+    if (out_of_range_[k] > 0) out.emplace_back(kProperties[k].path, out_of_range_[k]);
+  return out;
+}
+
+std::size_t FeedState::out_of_range_values() const {
+  std::size_t n = 0;
+  for (std::size_t c : out_of_range_) n += c;
+  return n;
 }
 
 std::optional<double> FeedState::raw(std::string_view path) const {
@@ -218,8 +235,8 @@ std::size_t Receiver::poll(FeedState& state, StaleClock& clock, std::chrono::mil
     ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (got < 0) break;
     ++n;
-    clock.datagram(StaleClock::Clock::now());
-    state.accept(std::string_view(buf, static_cast<std::size_t>(got)));
+    // Only a line taken keeps the feed live: garbage does not.
+    if (state.accept(std::string_view(buf, static_cast<std::size_t>(got)))) clock.datagram(StaleClock::Clock::now());
     timeout = 0;
   }
   return n;

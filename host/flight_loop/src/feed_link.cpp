@@ -156,11 +156,12 @@ void FeedLink::tick(double dt) {
 
   if (change != zt84feed::StaleClock::Change::none) {
     report_ = status();
-  } else if (feed_.dropped() != reported_dropped_ && now - last_drop_report_ >= kDropReportPeriod) {
+  } else if (feed_.dropped() + feed_.out_of_range_values() != reported_dropped_ &&
+             now - last_drop_report_ >= kDropReportPeriod) {
     report_ = status();
   }
   if (report_) {
-    reported_dropped_ = feed_.dropped();
+    reported_dropped_ = feed_.dropped() + feed_.out_of_range_values();
     last_drop_report_ = now;
   }
 }
@@ -185,9 +186,19 @@ void FeedLink::answer(uint32_t event, int32_t value) {
 std::string FeedLink::status() const {
   std::string s = "feed " + address_ + ":" + std::to_string(port()) + ": ";
   if (datagrams_ == 0) s += "STALE, waiting for the first datagram";
-  else if (clock_.stale()) s += "STALE, no datagram for " + seconds_text(clock_.silence(Clock::now()));
+  else if (feed_.accepted() == 0) s += "STALE, no datagram taken yet";
+  else if (clock_.stale()) s += "STALE, no datagram taken for " + seconds_text(clock_.silence(Clock::now()));
   else s += "live";
   s += ", " + std::to_string(datagrams_) + " datagrams, " + std::to_string(feed_.dropped()) + " dropped lines";
+  if (std::size_t n = feed_.out_of_range_values(); n > 0) {
+    s += ", " + std::to_string(n) + " values out of range (";
+    bool first = true;
+    for (const auto& [path, count] : feed_.out_of_range()) {
+      s += (first ? "" : ", ") + std::string(path) + " " + std::to_string(count);
+      first = false;
+    }
+    s += ")";
+  }
   if (reply_to_) s += ", " + std::to_string(replies_) + " answers sent";
   return s;
 }
@@ -198,12 +209,19 @@ std::optional<std::string> FeedLink::take_report() {
   return r;
 }
 
+nlohmann::json FeedLink::out_of_range_json() const {
+  nlohmann::json counts = nlohmann::json::object();
+  for (const auto& [path, count] : feed_.out_of_range()) counts[std::string(path)] = count;
+  return counts;
+}
+
 nlohmann::json FeedLink::dump() const {
   return {{"address", address_},
           {"port", port()},
           {"datagrams", datagrams_},
           {"accepted", feed_.accepted()},
           {"dropped", feed_.dropped()},
+          {"out_of_range", out_of_range_json()},
           {"stale", stale()},
           {"answers_sent", replies_},
           {"status", status()}};

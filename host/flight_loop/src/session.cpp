@@ -14,23 +14,40 @@
 #include <ostream>
 
 #include "panelhost/flight_loop.h"
+#include "panelhost/output_file.h"
 #include "panelhost/paths.h"
 #include "panelhost/render.h"
 
 namespace panelhost::fly {
 
-double FrameTimes::median() const {
-  if (ms.empty()) return 0;
-  std::vector<double> s = ms;
-  std::nth_element(s.begin(), s.begin() + static_cast<long>(s.size() / 2), s.end());
-  return s[s.size() / 2];
+void FrameTimes::add(double ms) {
+  if (!std::isfinite(ms) || ms < 0) ms = 0;
+  std::size_t step = 0;
+  if (ms > kFirst) step = std::min(kSteps - 1, static_cast<std::size_t>(std::log(ms / kFirst) / std::log(kStep)) + 1);
+  ++counts_[step];
+  ++count_;
+  worst_ = std::max(worst_, ms);
 }
 
-double FrameTimes::worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+double FrameTimes::percentile(double fraction) const {
+  if (count_ == 0) return 0;
+  // The time of the frame at that rank: the middle of its step, never past the worst.
+  const auto rank = static_cast<uint64_t>(std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count_)));
+  uint64_t seen = 0;
+  for (std::size_t step = 0; step < kSteps; ++step) {
+    seen += counts_[step];
+    if (seen >= std::max<uint64_t>(rank, 1)) {
+      if (step == 0) return std::min(kFirst, worst_);
+      return std::min(kFirst * std::pow(kStep, static_cast<double>(step) - 0.5), worst_);
+    }
+  }
+  return worst_;
+}
 
 std::string FrameTimes::summary() const {
-  char text[160];
-  std::snprintf(text, sizeof text, "frame time: median %.2f ms, worst %.2f ms over %zu frames", median(), worst(), ms.size());
+  char text[200];
+  std::snprintf(text, sizeof text, "frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %zu frames",
+                median(), percentile(0.99), worst(), count_);
   return text;
 }
 
@@ -146,25 +163,10 @@ std::string write_panel_png(const Session& s, const std::string& dir) {
 
 bool write_dump(Session& s, const std::string& path, std::ostream& errors) {
   if (path.empty()) return true;
-  // Into a file of the same folder first, renamed into place when whole: a reader (the dump is
-  // also written while a run goes on) never sees half of it.
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary);
-    out << s.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    out.flush();
-    if (!out) {
-      errors << "panelhost: cannot write " << temporary << ": " << std::strerror(errno) << "\n";
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    errors << "panelhost: cannot write " << path << ": " << ec.message() << "\n";
-    std::filesystem::remove(temporary, ec);
+  try {
+    write_file(path, s.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  } catch (const OutputError& e) {
+    errors << "panelhost: " << e.what() << "\n";
     return false;
   }
   return true;

@@ -7,20 +7,84 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
 
+#include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #include "panelhost/live.h"
+#include "panelhost/output_file.h"
 #include "panelhost/render.h"
 
 namespace panelhost::fly {
 
 namespace {
 
+// A request to stop (INT, TERM, HUP, or the guard's death) ends a flight as its end would,
+// writing its pictures and dump; a second one ends the process at once. USR1 writes the dump now.
+std::atomic<bool> g_dump_now{false};
+extern "C" void stop_on_signal(int signal) {
+  if (stop_requested() != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  request_stop(signal);
+}
+extern "C" void dump_on_signal(int) { g_dump_now = true; }
+
+// The flight's signal handlers while it flies.
+class FlightSignals {
+ public:
+  FlightSignals() {
+    g_dump_now = false;
+    for (int s : kStops) saved_[index(s)] = std::signal(s, stop_on_signal);
+    saved_usr1_ = std::signal(SIGUSR1, dump_on_signal);
+  }
+  ~FlightSignals() {
+    for (int s : kStops) std::signal(s, saved_[index(s)]);
+    std::signal(SIGUSR1, saved_usr1_);
+  }
+  FlightSignals(const FlightSignals&) = delete;
+  FlightSignals& operator=(const FlightSignals&) = delete;
+
+ private:
+  static constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
+  static std::size_t index(int s) { return s == SIGINT ? 0 : s == SIGTERM ? 1 : 2; }
+  void (*saved_[3])(int) = {};
+  void (*saved_usr1_)(int) = nullptr;
+};
+
+// Writes a picture; false (and the reason said) when it cannot be written.
+bool write_picture(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const std::runtime_error& e) {
+    std::cerr << "panelhost: " << escaped(e.what()) << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The folder and files that a flight writes, made or refused before it flies.
+bool outputs_writable(const FlyOptions& options) {
+  if (!make_out_folder(options.out, std::cerr)) return false;
+  try {
+    check_writable((std::filesystem::path(options.out) / "panel.png").string());
+    if (!options.dump.empty()) check_writable(options.dump);
+  } catch (const OutputError& e) {
+    std::cerr << "panelhost: " << escaped(e.what()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 std::string clock_text(double seconds) {
   char t[32];
-  int s = static_cast<int>(seconds);
+  // Whole seconds of a time summed from frame steps (200 s is 3599 steps of 1/18 and a little).
+  int s = static_cast<int>(std::floor(seconds + 1e-6));
   std::snprintf(t, sizeof t, "%d:%02d", s / 60, s % 60);
   return t;
 }
@@ -61,6 +125,7 @@ Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, i
 int fly_headless(Session& s, const FlyOptions& options) {
   const std::string out = options.out.empty() ? default_out_folder() : options.out;
   if (!make_out_folder(out, std::cerr)) return 2;
+  FlightSignals signals;
   // The contact sheet: the first window a few seconds into each phase, and at the end.
   const panel::PanelWindow* main_window = nullptr;
   for (const auto& w : s.panel->windows())
@@ -70,65 +135,61 @@ int fly_headless(Session& s, const FlyOptions& options) {
     }
   if (main_window == nullptr) main_window = &s.panel->windows().front();
   constexpr double kSettle = 6.0;
-  std::vector<std::pair<Canvas, std::string>> shots;
+  constexpr std::size_t kSheetShots = 48;
+  // The latest kSheetShots shots: a flight of any number of phases makes a sheet of bounded size.
+  std::deque<std::pair<Canvas, std::string>> shots;
+  std::size_t shots_taken = 0;
+  auto take_shot = [&](std::string label) {
+    if (shots.size() == kSheetShots) shots.pop_front();
+    shots.emplace_back(shot_of(*s.panel, *main_window), std::move(label));
+    ++shots_taken;
+  };
   std::string phase = s.flight->phase();
   double phase_start = 0;
   bool shot_taken = false;
   const double limit = options.seconds > 0 ? options.seconds : 3600.0;
   const long frames = std::lround(limit * kFrameRate);
   s.host.frame();
-  for (long f = 0; f < frames && !(options.seconds <= 0 && s.flight->finished()); ++f) {
+  for (long f = 0; f < frames && !(options.seconds <= 0 && s.flight->finished()) && stop_requested() == 0; ++f) {
     s.tick();
+    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump, std::cerr))
+      std::cerr << "panelhost fly: dump written to " << options.dump << std::endl;
     if (s.flight->phase() != phase) {
       phase = s.flight->phase();
       phase_start = s.time();
       shot_taken = false;
     }
     if (!shot_taken && s.time() >= phase_start + kSettle - 1e-9) {
-      shots.emplace_back(shot_of(*s.panel, *main_window), clock_text(s.time()) + "  " + phase);
+      take_shot(clock_text(s.time()) + "  " + phase);
       shot_taken = true;
     }
   }
-  shots.emplace_back(shot_of(*s.panel, *main_window), clock_text(s.time()) + "  " + phase + " (end)");
-  std::string panel_png;
+  take_shot(clock_text(s.time()) + "  " + phase + " (end)");
+  if (shots_taken > shots.size())
+    std::cerr << "panelhost fly: the flight sheet shows the last " << shots.size() << " of " << shots_taken << " shots\n";
+  std::string panel_png = (std::filesystem::path(out) / "panel.png").string();
   std::string flight_png = (std::filesystem::path(out) / "flight.png").string();
-  try {
-    panel_png = write_panel_png(s, out);
-    write_png(contact_sheet(shots, 4), flight_png);
-  } catch (const std::runtime_error& e) {
-    std::cerr << "panelhost: " << e.what() << "\n";
-    return 2;
-  }
-  if (!write_dump(s, options.dump, std::cerr)) return 2;
+  // Each output whatever became of the others.
+  bool written = write_picture([&] { panel_png = write_panel_png(s, out); });
+  written = write_picture([&] { write_png(contact_sheet({shots.begin(), shots.end()}, 4), flight_png); }) && written;
+  written = write_dump(s, options.dump, std::cerr) && written;
+  if (!written) return 2;
   std::cout << "panelhost fly: flew " << clock_text(s.time()) << " (" << phase << ") headless; the panel is in "
             << panel_png << ", the flight in " << flight_png << "\n"
             << "panelhost fly: " << s.times.summary() << "\n";
   return 0;
 }
 
-namespace {
-
-std::atomic<bool> g_stop{false};
-std::atomic<bool> g_dump_now{false};
-extern "C" void stop_on_signal(int) { g_stop = true; }
-extern "C" void dump_on_signal(int) { g_dump_now = true; }
-
-}  // namespace
-
 int fly_feed_headless(Session& s, const FlyOptions& options) {
   const std::string out = options.out.empty() ? default_out_folder() : options.out;
   if (!make_out_folder(out, std::cerr)) return 2;
-  g_stop = false;
-  g_dump_now = false;
-  auto* old_int = std::signal(SIGINT, stop_on_signal);
-  auto* old_term = std::signal(SIGTERM, stop_on_signal);
-  auto* old_usr1 = std::signal(SIGUSR1, dump_on_signal);
+  FlightSignals signals;
   using clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / kFrameRate));
   const auto start = clock::now();
   auto next = start;
   s.host.frame();
-  while (!g_stop) {
+  while (stop_requested() == 0) {
     s.tick();
     if (auto report = s.feed->take_report()) std::cerr << "panelhost fly: " << *report << std::endl;
     if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump, std::cerr))
@@ -139,17 +200,9 @@ int fly_feed_headless(Session& s, const FlyOptions& options) {
     if (next > now) std::this_thread::sleep_for(next - now);
     else next = now;  // behind (a loaded machine): no catching up in a burst
   }
-  std::signal(SIGINT, old_int);
-  std::signal(SIGTERM, old_term);
-  std::signal(SIGUSR1, old_usr1);
   std::string panel_png;
-  try {
-    panel_png = write_panel_png(s, out);
-  } catch (const std::runtime_error& e) {
-    std::cerr << "panelhost: " << e.what() << "\n";
-    return 2;
-  }
-  if (!write_dump(s, options.dump, std::cerr)) return 2;
+  bool written = write_picture([&] { panel_png = write_panel_png(s, out); });
+  if (!write_dump(s, options.dump, std::cerr) || !written) return 2;
   std::cout << "panelhost fly: flew " << clock_text(s.time()) << " from the feed headless; the panel is in " << panel_png
             << "\n"
             << "panelhost fly: " << s.status() << "\n"
@@ -193,14 +246,17 @@ void add_flight_options(CLI::App& fly, FlyOptions& o) {
 }
 
 int run_fly(FlyOptions options) {
+  note_activity("flying the panel");
+  if (options.out.empty()) options.out = default_out_folder();
+  if (options.headless && !outputs_writable(options)) return 2;
   std::unique_ptr<Session> session;
   try {
     session = std::make_unique<Session>(options, &std::cerr);
   } catch (const panel::LayoutError& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << escaped(e.what()) << "\n";
     return 2;
   } catch (const sim::ScenarioError& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << escaped(e.what()) << "\n";
     return 2;
   } catch (const FeedError& e) {
     std::cerr << "panelhost fly: " << e.what() << "\n";
@@ -210,6 +266,7 @@ int run_fly(FlyOptions options) {
     int status = live::fly_live(*session, options);
     if (status >= 0) return status;
     std::cerr << "panelhost fly: no display; flying headless\n";
+    if (!outputs_writable(options)) return 2;
   }
   return session->feed ? fly_feed_headless(*session, options) : fly_headless(*session, options);
 }

@@ -1,5 +1,7 @@
 #include "panelhost/layout.h"
 
+#include "panelhost/input_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -66,6 +68,7 @@ const std::set<std::string> kIgnoredKeys = {
 struct Reader {
   const std::string& file;
   int line = 0;
+  std::size_t gauges = 0;  // in the whole layout
 
   [[noreturn]] void fail(const std::string& why) const { throw LayoutError(file, line, why); }
 
@@ -102,30 +105,41 @@ struct Reader {
     p.gauge = trim(parts[0].substr(bang + 1));
     if (p.module.empty()) fail("'" + parts[0] + "' names no module before '!'");
     if (p.gauge.empty()) fail("'" + parts[0] + "' names no gauge after '!'");
+    if (p.module.size() > kMaxModuleName)
+      fail("the module name of " + std::to_string(p.module.size()) + " characters is longer than " +
+           std::to_string(kMaxModuleName));
     if (p.module.find_first_of("/\\") != std::string::npos) fail("module '" + p.module + "' is a path, not a module name");
     p.x = whole(parts[1], "x");
     p.y = whole(parts[2], "y");
+    for (int v : {p.x, p.y})
+      if (v < -kMaxGaugeOffset || v > kMaxGaugeOffset)
+        fail("position " + std::to_string(v) + " lies beyond " + std::to_string(kMaxGaugeOffset) + " of the window");
     if (parts.size() >= 4) {
       p.w = whole(parts[3], "width");
       if (*p.w <= 0) fail("width " + parts[3] + " is not positive");
+      if (*p.w > kMaxWindowSize) fail("width " + parts[3] + " is larger than a screen (" + std::to_string(kMaxWindowSize) + ")");
     }
     if (parts.size() == 5) {
       p.h = whole(parts[4], "height");
       if (*p.h <= 0) fail("height " + parts[4] + " is not positive");
+      if (*p.h > kMaxWindowSize) fail("height " + parts[4] + " is larger than a screen (" + std::to_string(kMaxWindowSize) + ")");
     }
     p.line = line;
     return p;
   }
 
-  void window_key(WindowLayout& w, std::set<int>& gauge_numbers, const std::string& key, const std::string& value) const {
+  void window_key(WindowLayout& w, std::set<int>& gauge_numbers, const std::string& key, const std::string& value) {
     if (auto n = numbered(key, "gauge")) {
       if (!gauge_numbers.insert(*n).second) fail(key + " is given twice in [" + window_name(w.number) + "]");
+      if (++gauges > kMaxGauges) fail("more than " + std::to_string(kMaxGauges) + " gauges: more than a screen shows");
       w.gauges.push_back(placement(value));
     } else if (key == "size_mm") {
       auto f = fields(value, 2, key, "width, height");
       w.width = whole(f[0], "width");
       w.height = whole(f[1], "height");
       if (w.width <= 0 || w.height <= 0) fail("size_mm " + value + " is not a positive size");
+      if (w.width > kMaxWindowSize || w.height > kMaxWindowSize)
+        fail("size_mm " + value + " is larger than a screen (" + std::to_string(kMaxWindowSize) + " a side)");
     } else if (key == "window_pos") {
       auto f = fields(value, 2, key, "x, y as fractions of the screen");
       w.pos_x = fraction(f[0], "x");
@@ -164,10 +178,13 @@ Layout parse_layout(std::istream& in, const std::string& file) {
   std::map<int, WindowLayout> windows;
   std::map<int, std::set<int>> gauge_numbers;
   WindowLayout* current = nullptr;
+  std::vector<std::string> warnings;
 
   std::string raw;
   while (std::getline(in, raw)) {
     ++r.line;
+    // A UTF-8 byte-order mark, as editors on Windows write one, starts the file.
+    if (r.line == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
     std::string text = trim(without_comment(raw));
     if (text.empty()) continue;
     if (text.front() == '[') {
@@ -184,6 +201,10 @@ Layout parse_layout(std::istream& in, const std::string& file) {
         current->line = r.line;
       } else {
         section = Section::other;  // views, virtual cockpits and the like: not the panel host's
+        // One that looks like a window but is not [WindowNN] is not read: said, not passed over.
+        if (lower(name).rfind("window", 0) == 0)
+          warnings.push_back(file + ":" + std::to_string(r.line) + ": [" + name +
+                             "] is not read as a window (a window is [WindowNN]); its keys are skipped");
       }
       continue;
     }
@@ -214,6 +235,7 @@ Layout parse_layout(std::istream& in, const std::string& file) {
 
   Layout layout;
   layout.file = file;
+  layout.warnings = std::move(warnings);
   for (auto& [n, w] : windows) {
     r.line = w.line;
     auto t = titles.find(n);
@@ -235,6 +257,8 @@ Layout parse_layout(std::istream& in, const std::string& file) {
 }
 
 Layout read_layout(const std::string& path) {
+  // Only a regular file of a layout's size is read: not a folder, a pipe or a device (/dev/zero).
+  if (std::string why = unreadable_file(path, kMaxLayoutBytes); !why.empty()) throw LayoutError(path, 0, why);
   std::ifstream in(path);
   if (!in.is_open()) throw LayoutError(path, 0, "cannot read the file");
   return parse_layout(in, path);

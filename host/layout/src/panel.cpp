@@ -79,6 +79,8 @@ std::pair<int, int> box_size(const GaugePlacement& p, int gauge_w, int gauge_h) 
 
 Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std::ostream* warnings)
     : host_(host), file_(layout.file) {
+  if (warnings != nullptr)
+    for (const std::string& w : layout.warnings) *warnings << w << "\n";
   std::map<std::string, int> placed_at;  // module -> line of its first placement
   for (const WindowLayout& wl : layout.windows) {
     PanelWindow window;
@@ -91,7 +93,7 @@ Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std
       if (auto first = placed_at.find(p.module); first != placed_at.end()) {
         placed.error = "module " + p.module + " is already placed at line " + std::to_string(first->second) +
                        "; the host loads a module once";
-      } else if (!std::filesystem::is_regular_file(placed.module_file)) {
+      } else if (std::error_code ec; !std::filesystem::is_regular_file(placed.module_file, ec)) {
         placed.error = "not built: no module file " + placed.module_file;
       } else {
         try {

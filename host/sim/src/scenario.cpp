@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "panelhost/input_file.h"
+
 namespace panelhost::sim {
 namespace {
 
@@ -266,6 +268,8 @@ Scenario parse_scenario(std::istream& in, const std::string& file) {
   std::string raw;
   while (std::getline(in, raw)) {
     ++r.line;
+    // A UTF-8 byte-order mark, as editors on Windows write one, starts the file.
+    if (r.line == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
     std::string line = raw.substr(0, raw.find('#'));
     std::vector<std::string> w = words_of(line);
     if (w.empty()) continue;
@@ -297,6 +301,8 @@ Scenario parse_scenario(std::istream& in, const std::string& file) {
 }
 
 Scenario read_scenario(const std::string& path) {
+  // Only a regular file of a scenario's size is read: not a folder, a pipe or a device.
+  if (std::string why = unreadable_file(path, kMaxLayoutBytes); !why.empty()) throw ScenarioError(path, 0, why);
   std::ifstream in(path);
   if (!in.is_open()) throw ScenarioError(path, 0, "cannot read the file");
   return parse_scenario(in, path);

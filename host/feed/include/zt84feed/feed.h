@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zt84feed {
@@ -25,7 +26,7 @@ struct Target {
 
 // One published property: its FlightGear path, where it goes, and the conversion from
 // FlightGear's unit and sign to the panel's, written once here. A value outside [lo, hi]
-// (FlightGear's unit) makes the line out of range. `convert` may return NaN for "leave the
+// (FlightGear's unit) is not taken: the property keeps its last value, and the value is counted. `convert` may return NaN for "leave the
 // target as it is" (the to/from and marker flags share a token).
 struct Property {
   const char* path;
@@ -45,11 +46,16 @@ constexpr std::size_t kMaxLine = 1024;     // a longer datagram is dropped
 class FeedState {
  public:
   FeedState();
-  // Parses one datagram. Returns true when it was taken; a short, long, garbled or out-of-range
-  // line is counted and dropped as a whole; an empty field keeps its last value.
+  // Parses one datagram. Returns true when it was taken; a line that cannot be parsed (short,
+  // long, a field that is not a number) is counted and dropped as a whole. Fields are taken one
+  // by one: an empty one, or one out of its property's range (counted per property), keeps its
+  // last value while the line's other fields apply.
   bool accept(std::string_view datagram);
   std::size_t accepted() const { return accepted_; }
   std::size_t dropped() const { return dropped_; }
+  // The values not taken for being out of range: per property (those with any), and in all.
+  std::vector<std::pair<std::string_view, std::size_t>> out_of_range() const;
+  std::size_t out_of_range_values() const;
   // The panel value of a token / block field, if the feed has published it.
   std::optional<double> token(int token) const;
   std::optional<double> field(std::string_view name) const;
@@ -57,19 +63,21 @@ class FeedState {
 
  private:
   std::vector<std::optional<double>> raw_;
+  std::vector<std::size_t> out_of_range_;
   std::size_t accepted_ = 0, dropped_ = 0;
 };
 
-// Says when the feed went stale (no datagram for `timeout`) and when it recovered.
+// Says when the feed went stale (no line taken for `timeout`: garbage does not count) and when it
+// recovered.
 class StaleClock {
  public:
   using Clock = std::chrono::steady_clock;
   enum class Change { none, went_stale, recovered };
   explicit StaleClock(Clock::duration timeout = std::chrono::seconds(1)) : timeout_(timeout) {}
-  void datagram(Clock::time_point now) { last_ = now; }
+  void datagram(Clock::time_point now) { last_ = now; }  // a line was taken
   Change tick(Clock::time_point now);  // call every frame
   bool stale() const { return stale_; }
-  // Seconds since the last datagram (0 before the first).
+  // Seconds since the last line taken (0 before the first).
   double silence(Clock::time_point now) const {
     return last_ ? std::chrono::duration<double>(now - *last_).count() : 0.0;
   }

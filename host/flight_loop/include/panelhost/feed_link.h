@@ -59,7 +59,8 @@ class FeedLink {
   // Whether stale() changed in the last tick.
   bool stale_changed() const { return stale_changed_; }
   // The status line: "feed 127.0.0.1:5500: live, 1200 datagrams, 3 dropped lines" or
-  // "feed 127.0.0.1:5500: STALE, no datagram for 2.5 s, ...".
+  // "feed 127.0.0.1:5500: STALE, no datagram taken for 2.5 s, ...", with ", 4 values out of range
+  // (PATH 4)" while any were.
   std::string status() const;
   // A line for the log when something changed (went stale, recovered, lines dropped, an answer
   // that could not be sent), at most one per tick.
@@ -70,7 +71,7 @@ class FeedLink {
   std::size_t datagrams() const { return datagrams_; }
   const zt84feed::FeedState& state() const { return feed_; }
   std::size_t replies_sent() const { return replies_; }
-  nlohmann::json dump() const;
+  nlohmann::json dump() const;  // counts (out_of_range: per property) and status
 
  private:
   struct Route {
@@ -96,7 +97,9 @@ class FeedLink {
   // Per setting of the answers: held until the simulator carries the answer back, or until then.
   std::vector<std::optional<std::chrono::steady_clock::time_point>> held_;
   std::chrono::steady_clock::duration answer_hold_;
-  std::size_t datagrams_ = 0, replies_ = 0, reply_errors_ = 0, reported_dropped_ = 0;
+  nlohmann::json out_of_range_json() const;
+  std::size_t datagrams_ = 0, replies_ = 0, reply_errors_ = 0;
+  std::size_t reported_dropped_ = 0;  // dropped lines and out-of-range values when last reported
   std::chrono::steady_clock::time_point last_drop_report_;
   bool stale_changed_ = false;
   std::optional<std::string> report_;

@@ -6,6 +6,8 @@
 // and the end of a run (the panel's picture, the dump). A front end adds only how it shows the
 // panel and takes the pilot's input.
 
+#include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -38,13 +40,26 @@ inline constexpr double kFrameRate = 18.0;
 // The wall clock that modules read starts here and follows the flight's time.
 inline constexpr int64_t kEpoch = 1700000000;
 
-// Frame times of a run, in milliseconds.
-struct FrameTimes {
-  std::vector<double> ms;
-  void add(double v) { ms.push_back(v); }
-  double median() const;
-  double worst() const;
-  std::string summary() const;  // "frame time: median X ms, worst Y ms over N frames"
+// Frame times of a run, in milliseconds, kept as a summary of fixed size however long the run: a
+// count for each step of 1 % from 1 us to 100 s (shorter and longer times in the end steps), the
+// worst and the number of frames. The median and the 99th percentile come to within 1 %.
+class FrameTimes {
+ public:
+  void add(double ms);
+  std::size_t count() const { return count_; }
+  double median() const { return percentile(0.5); }
+  double percentile(double fraction) const;  // 0 before the first frame
+  double worst() const { return worst_; }
+  // "frame time: median X ms, 99th percentile Y ms, worst Z ms over N frames"
+  std::string summary() const;
+
+ private:
+  static constexpr double kFirst = 1e-3;  // ms
+  static constexpr double kStep = 1.01;
+  static constexpr std::size_t kSteps = 1860;  // up to kFirst * kStep^kSteps, about 100 s
+  std::array<uint64_t, kSteps> counts_{};
+  std::size_t count_ = 0;
+  double worst_ = 0;
 };
 
 // One run: the host with the panel's gauges, the stand-in and the scenario flying it.

@@ -39,8 +39,10 @@ struct ElementKind {
   uint32_t image_step;  // each further image (an icon's next image, a mask) is this many ids on
   unsigned shows;     // Shows bits in the dump
   unsigned pictured;  // Shows bits that the picture depends on
-  // Refuses a record that no gauge can have (throws HostError naming `where`), at load.
-  void (*check)(const zt::ElementHeader& element, const std::string& where);
+  std::size_t record_size;  // the record's bytes in its layout
+  // Refuses a record that no gauge can have (throws HostError naming `where`), at load: its
+  // limits, and its tables and callbacks within the module's memory and code.
+  void (*check)(const zt::ElementHeader& element, const ModuleImage& image, const std::string& where);
   // The number of images of an icon set.
   int32_t (*image_count)(const zt::ElementHeader& element);
   // Fills in the words of the record that the panel system owns, once the node's bitmaps are found.

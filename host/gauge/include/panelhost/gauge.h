@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "panelhost/image.h"
+#include "panelhost/module_image.h"
 #include "panelhost/motion.h"
 #include "zt84/records.h"
 #include "zt84/services.h"
@@ -45,6 +46,7 @@ struct Node {
   double x = 0.0;
   double y = 0.0;
   double angle = 0.0;       // needle: degrees clockwise as drawn; sprite: the angle value
+  double place = 0.0;       // needle with a calibration: where on its scale it stands (motion.h)
   int image = 0;            // icon: the image shown
   bool updated = false;     // has run through update_elements since install
   bool has_angle = false;   // needle: an angle is known (rate limiting starts from it)
@@ -56,6 +58,7 @@ struct Node {
 // What the module gave: its library, exports and records, and the mouse area list it installed.
 struct ModuleParts {
   void* library = nullptr;
+  ModuleImage image;  // its memory, against which every pointer of its records is checked
   zt::ModuleLinkage* linkage = nullptr;
   zt::ImportTableRecord* imports = nullptr;
   zt::GaugeHeader* header = nullptr;

@@ -19,7 +19,15 @@ double normalize_degrees(double degrees);
 double calibrated_angle(const zt::NonlinearityRow* rows, uint32_t count, zt::Point pivot, double value);
 
 // A needle's turn from `previous` toward `target` limited to `limit` degrees along the shorter arc
-// (limit <= 0: no limit).
+// (limit <= 0: no limit): a needle without a calibration.
 double rate_limited(double previous, double target, int32_t limit);
+
+// A calibrated needle turns along its scale: its place on the scale is the degrees turned from
+// the first row's direction through the rows (each turn between neighbouring rows counted whole),
+// so that a turn limited by its rate limit shows only directions of values between the old and
+// the new one, never the dial's empty sector. The place of a value (a non-finite value reads as 0):
+double calibrated_place(const zt::NonlinearityRow* rows, uint32_t count, zt::Point pivot, double value);
+// and the direction of a place, as calibrated_angle gives it for the value at that place.
+double angle_at_place(const zt::NonlinearityRow* rows, uint32_t count, zt::Point pivot, double place);
 
 }  // namespace panelhost

@@ -76,7 +76,18 @@ struct WindowLayout {
 struct Layout {
   std::string file;
   std::vector<WindowLayout> windows;  // in the order of their window numbers
+  // What was read but not used, "FILE:LINE: reason" (a section that looks like a window but is
+  // not [WindowNN]).
+  std::vector<std::string> warnings;
 };
+
+// What a screen can show: the largest window (size_mm) and gauge box, the farthest a gauge's
+// corner may lie from the window's, and the most gauges a layout places.
+inline constexpr int kMaxWindowSize = 8192;
+inline constexpr int kMaxGaugeOffset = 2 * kMaxWindowSize;
+inline constexpr std::size_t kMaxGauges = 1024;
+// The longest module name (its file name, with ".gau", must fit a file name).
+inline constexpr std::size_t kMaxModuleName = 200;
 
 // Reads a layout; throws LayoutError for the first line that cannot be read.
 Layout parse_layout(std::istream& in, const std::string& file);

@@ -1,0 +1,25 @@
+#pragma once
+
+// Files the host reads whole (layouts, scenarios, probe scripts): only a regular file of a
+// plausible size is read, so that a folder, a pipe, a device (/dev/zero) or a link that loops is
+// refused with the system's reason before reading instead of read as empty, forever or without
+// end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace panelhost {
+
+// The most a layout or a scenario may hold.
+inline constexpr std::uintmax_t kMaxLayoutBytes = 16u << 20;
+
+// Why the file cannot be read ("cannot read the file: Too many levels of symbolic links", "it is
+// a directory, not a file", "it is larger than N bytes"), or empty when it can.
+std::string unreadable_file(const std::string& path, std::uintmax_t max_bytes);
+
+// Outside text as a message shows it: NUL, control bytes and DEL written as \xNN, so that a line
+// of a file cannot clear a terminal, end a message early or forge the next one.
+std::string escaped(std::string_view text);
+
+}  // namespace panelhost

@@ -1,0 +1,187 @@
+// Signals to panelhost: a request to stop (INT, TERM, HUP) ends a stand-in flight as its end
+// would, with its pictures and dump; USR1 writes a flight's dump and is ignored where there is
+// none; the guard killed outright leaves its command to end and remove the shared block.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gauge_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class SignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block = "zt84-signals-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = fs::temp_directory_path() / block;
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    fs::remove_all(dir);
+    fs::remove(fs::path("/dev/shm") / block);
+  }
+
+  // Starts panelhost in a process group of its own, its stdin a pipe kept open (stdin_fd).
+  void start(std::vector<std::string> arguments) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    arguments.insert(arguments.begin(), ZT84_PANELHOST);
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      dup2(fds[0], 0);
+      close(fds[1]);
+      int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      dup2(out, 1);
+      setenv("ZT84_BLOCK_NAME", block.c_str(), 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      std::vector<char*> argv;
+      for (std::string& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[0]);
+    stdin_fd = fds[1];
+  }
+
+  // Until `what` holds, within a minute.
+  static bool until(const std::function<bool()>& what) {
+    for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(20ms))
+      if (what()) return true;
+    return false;
+  }
+  bool block_exists() const { return fs::exists(fs::path("/dev/shm") / block); }
+  // Until the command has its block and has loaded its gauges (the flight says it flies).
+  bool running() {
+    return until([&] { return block_exists(); }) && (std::this_thread::sleep_for(1500ms), true);
+  }
+  int wait_exit() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    if (stdin_fd >= 0) close(stdin_fd);
+    stdin_fd = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string err() const {
+    std::stringstream s;
+    s << std::ifstream(dir / "err").rdbuf();
+    return s.str();
+  }
+  // Whether a process runs (an ended one may wait as a zombie for whoever reaps orphans).
+  static bool alive(pid_t p) {
+    std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  }
+  // The command's process: the guard's only child.
+  pid_t command_process() const {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      std::size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 1));
+      char state = 0;
+      long ppid = 0;
+      if (rest >> state >> ppid && ppid == pid) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    return -1;
+  }
+
+  std::string block;
+  fs::path dir;
+  pid_t pid = -1;
+  int stdin_fd = -1;
+};
+
+// INT, TERM and HUP end a stand-in flight as its end would: its pictures and its dump are written.
+TEST_F(SignalsTest, AStopRequestEndsAFlightWithItsPicturesAndDump) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    for (const char* f : {"panel.png", "flight.png", "dump.json"}) fs::remove(dir / f);
+    start({"fly", "--headless", "--seconds", "86400", "--out", dir.string(), "--dump", (dir / "dump.json").string()});
+    ASSERT_TRUE(running()) << err();
+    kill(pid, signal);
+    EXPECT_EQ(wait_exit(), 0) << err();
+    for (const char* f : {"panel.png", "flight.png", "dump.json"}) EXPECT_TRUE(fs::exists(dir / f)) << f << "\n" << err();
+    EXPECT_FALSE(block_exists());
+  }
+}
+
+// USR1 writes a flight's dump at once and the flight goes on; a command without one ignores it.
+TEST_F(SignalsTest, Usr1WritesAFlightsDumpAndIsIgnoredElsewhere) {
+  start({"fly", "--headless", "--seconds", "86400", "--out", dir.string(), "--dump", (dir / "dump.json").string()});
+  ASSERT_TRUE(running()) << err();
+  kill(pid, SIGUSR1);
+  EXPECT_TRUE(until([&] { return fs::exists(dir / "dump.json"); })) << err();
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the flight ended";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+
+  start({"validate", zt84test::module_path("climbrate"), "--level", "1", "--seed", "1"});
+  ASSERT_TRUE(until([&] { return command_process() > 0; }));
+  std::this_thread::sleep_for(200ms);
+  kill(pid, SIGUSR1);
+  kill(command_process(), SIGUSR1);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
+// The guard killed outright: its command notices, ends as a stop request would and removes the
+// block (a flight writes its outputs too).
+TEST_F(SignalsTest, TheGuardsDeathLeavesNoBlock) {
+  const std::string module = zt84test::module_path("climbrate");
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string script;  // written to the command's stdin, which stays open
+  } cases[] = {
+      {"probe", {"probe", "-"}, "load " + module + "\nframe\n"},
+      {"fly", {"fly", "--headless", "--seconds", "86400", "--out", dir.string()}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "panel.png");
+    start(c.arguments);
+    ASSERT_EQ(write(stdin_fd, c.script.data(), c.script.size()), static_cast<ssize_t>(c.script.size()));
+    ASSERT_TRUE(running()) << err();
+    pid_t command = command_process();
+    ASSERT_GT(command, 0);
+    kill(pid, SIGKILL);
+    wait_exit();
+    EXPECT_TRUE(until([&] { return !alive(command); })) << "the command goes on";
+    EXPECT_FALSE(block_exists());
+    if (std::string(c.what) == "fly") {
+      EXPECT_TRUE(fs::exists(dir / "panel.png"));
+    }
+  }
+}
+
+}  // namespace
