@@ -1,8 +1,9 @@
 #pragma once
 
 // The two night-lighting variants of the panel pictures, for the artwork of the lighted background
-// managers: variant 1 (panel lights) in neutral grey tones, variant 2 (flood lights) in red tones.
-// No colour but the holes is pure black, which the managers' images leave undrawn.
+// managers: variant 1 (panel lights) in neutral grey tones, variant 2 (flood lights) in red tones;
+// and the unlit day face of the same panels (the windows' backgrounds, panel/artwork.cpp). No
+// colour but the lit pictures' holes is pure black, which the managers' images leave undrawn.
 
 #include <cmath>
 
@@ -17,6 +18,7 @@ struct LitPalette {
   art::Colour bezel;        // rings and frames around the instruments
   art::Colour marking;      // lit legends and lines
   art::Colour screw;
+  art::Colour hole = art::kBlack;  // the instrument holes: pure black in the lit pictures, undrawn
 };
 
 inline constexpr LitPalette kPanelLights{{50, 52, 56}, {98, 100, 104}, {24, 25, 27},
@@ -44,26 +46,26 @@ inline void screw(cairo_t* cr, double x, double y, double r, const LitPalette& p
   art::line(cr, x - r * 0.7, y - r * 0.7, x + r * 0.7, y + r * 0.7, 1, p.surface);
 }
 
-// A round instrument hole of radius r in a bezel ring; the hole is pure black.
+// A round instrument hole of radius r in a bezel ring, filled with the palette's hole colour.
 inline void round_cutout(cairo_t* cr, double cx, double cy, double r, const LitPalette& p) {
   cairo_arc(cr, cx, cy, r + 5, 0, 2 * M_PI);
   art::set_colour(cr, p.bezel);
   cairo_fill(cr);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-  art::set_colour(cr, art::kBlack);
+  art::set_colour(cr, p.hole);
   cairo_fill(cr);
   const double d = (r + 9) * M_SQRT1_2;
   for (double sx : {-1.0, 1.0})
     for (double sy : {-1.0, 1.0}) screw(cr, cx + sx * d, cy + sy * d, 3, p);
 }
 
-// A rectangular instrument hole with a bezel frame; the hole is pure black.
+// A rectangular instrument hole with a bezel frame, filled with the palette's hole colour.
 inline void box_cutout(cairo_t* cr, double x, double y, double w, double h, const LitPalette& p) {
   cairo_rectangle(cr, x - 5, y - 5, w + 10, h + 10);
   art::set_colour(cr, p.bezel);
   cairo_fill(cr);
   cairo_rectangle(cr, x, y, w, h);
-  art::set_colour(cr, art::kBlack);
+  art::set_colour(cr, p.hole);
   cairo_fill(cr);
 }
 

@@ -39,7 +39,17 @@ std::string default_gauge_dir() {
   return (self.parent_path().parent_path() / "gauges").string();
 }
 
-std::string default_panel() { return ZT84_SOURCE_PANEL; }
+// The panel folder that the build makes beside the program's (panel.cfg and its backgrounds), else
+// the source's panel.cfg.
+std::string default_panel() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path built = self.parent_path().parent_path() / "panel" / "panel.cfg";
+    if (std::filesystem::is_regular_file(built, ec)) return built.string();
+  }
+  return ZT84_SOURCE_PANEL;
+}
 
 panel::Layout select_windows(panel::Layout layout, const std::vector<std::string>& names) {
   if (names.empty()) return layout;
