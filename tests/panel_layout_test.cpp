@@ -274,10 +274,14 @@ TEST_F(PanelTest, MissingGaugesAreMarkedAndTheRestRuns) {
   EXPECT_EQ(panel.gauge_at(panel.windows()[0], 310, 230), nullptr);  // the missing box takes no clicks
 }
 
-// The shipped panel names all 21 modules, each once, inside its window; every module that is
-// built carries the gauge the layout names.
-TEST_F(PanelTest, ShippedPanelNamesEveryGauge) {
-  auto layout = panelhost::panel::read_layout(ZT84_SOURCE_PANEL_CFG);
+// The shipped panel (the build's panel folder: panel.cfg and its backgrounds) names all 21 modules,
+// each once, inside its window, and loads without a warning: every key used, every background read.
+// Each gauge fills its hole in the day face: just inside each edge's middle is the hole, just
+// outside it the bezel (the radio magnetic indicator's round card lies inside a wider picture, with
+// the ADF and VOR marks beside it: it is placed by its width).
+TEST_F(PanelTest, ShippedPanelNamesEveryGaugeAndEachFillsItsHole) {
+  auto layout = panelhost::panel::read_layout(ZT84_PANEL_CFG);
+  EXPECT_EQ(layout.warnings, std::vector<std::string>{});
   std::set<std::string> modules;
   for (const auto& w : layout.windows)
     for (const auto& g : w.gauges) {
@@ -294,12 +298,32 @@ TEST_F(PanelTest, ShippedPanelNamesEveryGauge) {
                                      "overheadlight",    "zt84mrkbtn"};
   EXPECT_EQ(modules, all);
   std::string dir = std::filesystem::path(zt84test::module_path("climbrate")).parent_path().string();
-  panelhost::panel::Panel panel(*host, layout, dir);
-  for (const auto& w : panel.windows())
+  std::ostringstream warnings;
+  panelhost::panel::Panel panel(*host, layout, dir, &warnings);
+  EXPECT_EQ(warnings.str(), "");
+  for (const auto& w : panel.windows()) {
+    EXPECT_TRUE(w.day.width > 0 || w.layout.ident == "PEDESTAL") << w.layout.title << " has no day face";
     for (const auto& g : w.gauges) {
-      if (g.gauge == nullptr) EXPECT_EQ(g.error.rfind("not built", 0), 0u) << g.placement.module << ": " << g.error;
-      else EXPECT_LE(g.placement.y + g.h, w.layout.height) << g.placement.module << " runs past its window";
+      ASSERT_NE(g.gauge, nullptr) << g.placement.module << ": " << g.error;
+      // The lit overhead pictures are lit down to the overhead section's bottom, the window's.
+      if (g.placement.module != "overheadlight") {
+        EXPECT_LE(g.placement.y + g.h, w.layout.height) << g.placement.module << " runs past its window";
+      }
     }
+  }
+  const auto& main = panel.windows()[0];
+  ASSERT_EQ(main.layout.ident, "MAIN_PANEL");
+  constexpr uint32_t hole = 0xFF0E0E0Fu;  // the day face's hole colour, (14, 14, 15)
+  for (const auto& g : main.gauges) {
+    const std::string& m = g.placement.module;
+    if (m == "nightbackdrop" || m == "bearingindicator") continue;
+    const int x0 = g.placement.x, y0 = g.placement.y, x1 = x0 + g.w - 1, y1 = y0 + g.h - 1;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const std::pair<int, int> inside[] = {{x0 + 2, cy}, {x1 - 2, cy}, {cx, y0 + 2}, {cx, y1 - 2}};
+    const std::pair<int, int> outside[] = {{x0 - 3, cy}, {x1 + 3, cy}, {cx, y0 - 3}, {cx, y1 + 3}};
+    for (auto [x, y] : inside) EXPECT_EQ(main.day.at(x, y), hole) << m << " at " << x << "," << y << ": not its hole";
+    for (auto [x, y] : outside) EXPECT_NE(main.day.at(x, y), hole) << m << " at " << x << "," << y << ": hole left open";
+  }
 }
 
 }  // namespace
