@@ -1,11 +1,11 @@
 // The ZT-84 panel windows' backgrounds (panel.cfg's file_1024= and file_1024_night=): the unlit
 // face of the main panel and of the overhead, by day and in the dark. They share their geometry
-// with the lighted background managers' lit pictures (gauges/panel_lighting), which cover them
+// with the lighted background managers' lit pictures (gauges/common/panel_lighting), which cover them
 // exactly at night; the gauges fill their holes. The build writes them beside panel.cfg:
 //   1 main panel by day, 2 main panel in the dark, 3 overhead by day, 4 overhead in the dark.
 
-#include "../gauges/panel_lighting/main_panel_art.h"
-#include "../gauges/panel_lighting/overhead_art.h"
+#include "panel_lighting/main_panel_art.h"
+#include "panel_lighting/overhead_art.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the two lighting variants (panel_lighting/main_panel_art.h). The instruments stand in pure black
 // holes, where the day face and the gauges drawn over the panel show.
 
-#include "../panel_lighting/main_panel_art.h"
+#include "panel_lighting/main_panel_art.h"
 
 ZT84_ARTWORK(nightbackdrop) {
   using namespace panel_lighting;

@@ -2,7 +2,7 @@
 // (x 362 to 799, y 0 to 180, panel_lighting/overhead_art.h) lit in the two lighting variants, black
 // elsewhere, and the watcher's black pixel.
 
-#include "../panel_lighting/overhead_art.h"
+#include "panel_lighting/overhead_art.h"
 
 ZT84_ARTWORK(overheadlight) {
   using namespace panel_lighting;

@@ -44,12 +44,7 @@ inline double text_width(cairo_t* cr, const char* text, double size) {
 
 // A switch well: the dark recess the rocker sits in, with a lit rim.
 inline void switch_well(cairo_t* cr, const Switch& s, const LitPalette& p) {
-  cairo_rectangle(cr, s.x - 3, s.y - 3, s.w + 6, s.h + 6);
-  art::set_colour(cr, p.bezel);
-  cairo_fill(cr);
-  cairo_rectangle(cr, s.x - 1, s.y - 1, s.w + 2, s.h + 2);
-  art::set_colour(cr, p.glareshield);
-  cairo_fill(cr);
+  art::box_bezel(cr, s.x - 1, s.y - 1, s.w + 2, s.h + 2, 2, p.bezel, p.glareshield);
 }
 
 // The electrical power section (x kLeft to kRight, y 0 to kBottom) in one palette.
