@@ -6,7 +6,7 @@
 #include <random>
 
 #include "commands.h"
-#include "panelhost/fly.h"
+#include "panelhost/flight_loop.h"
 #include "panelhost/layout.h"
 #include "validate/describe.h"
 #include "validate/validate.h"
