@@ -6,7 +6,7 @@ function(zt84_paths_file folder)
   set(entries
       "gauges=${ZT84_GAUGE_DIR}"
       "adf2=${ZT84_ADF2_DIR}/adf2mod${CMAKE_SHARED_LIBRARY_SUFFIX}"
-      "panel=${PROJECT_SOURCE_DIR}/panel/panel.cfg"
+      "panel=${CMAKE_BINARY_DIR}/panel/panel.cfg"
       "gallery=${PROJECT_SOURCE_DIR}/gauges")
   set(text "# Where this build keeps panelhost's files, relative to this folder (written by CMake).\n")
   foreach(entry IN LISTS entries)

@@ -136,7 +136,7 @@ TEST_F(NightBackdropTest, ReinstallAnnouncesTheLitPictureAgain) {
 // The lit panel is drawn over the window except in its instrument holes; the day picture draws
 // nothing at all. A failure changes nothing: the manager lists none.
 TEST_F(NightBackdropTest, DrawsTheLitPanelAroundTheInstrumentHoles) {
-  const int face_x = 500, face_y = 480;  // the panel face between the instruments
+  const int face_x = 470, face_y = 430;  // the panel face between the instruments
   const int hole_x = 92, hole_y = 122;   // the airspeed indicator's hole
   host->frame();
   EXPECT_EQ(panelhost::rgba_at(panelhost::picture(*gauge), face_x, face_y).a, 0);

@@ -135,4 +135,58 @@ TEST(LiveWindow, ClickThroughSdlReachesTheGauge) {
   std::filesystem::remove_all(dir);
 }
 
+// A window with visible=0 starts closed; Shift+1..9 open and close the windows in the order of
+// [Window Titles], as the simulator's keys do.
+TEST(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
+  zt84test::use_private_block();
+  VirtualDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+
+  auto dir = std::filesystem::temp_directory_path() / ("zt84-live-keys-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream((dir / "panel.cfg").string()) << "[Window Titles]\nWindow03=Radios\nWindow00=Main\n"
+                                                  "[Window00]\nsize_mm=200,100\n"
+                                                  "[Window03]\nsize_mm=100,100\nvisible=0\n";
+  panelhost::fly::FlyOptions o;
+  o.panel = (dir / "panel.cfg").string();
+  o.gauge_dir = std::filesystem::path(zt84test::test_module_path("testpanel")).parent_path().string();
+  panelhost::fly::Session session(o, nullptr);
+  ASSERT_EQ(session.panel->windows().size(), 2u);  // 0: Window00, 1: Window03
+
+  auto shift_digit = [](uint32_t window_id, SDL_Keycode digit) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window_id;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = digit;
+    e.key.keysym.mod = KMOD_LSHIFT;
+    EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  // What each frame shows: whether each window has a place in the view.
+  std::vector<std::pair<bool, bool>> shown;
+  panelhost::live::FrameHook hook;
+  hook.after_frame = [&](long frame, uint32_t window_id, const panelhost::live::ToWindow& to_window) {
+    shown.emplace_back(to_window(0, 1, 1).first >= 0, to_window(1, 1, 1).first >= 0);
+    if (frame == 1) shift_digit(window_id, SDLK_1);  // Radios, the first title: opens
+    if (frame == 2) shift_digit(window_id, SDLK_2);  // Main: closes
+    if (frame == 3) shift_digit(window_id, SDLK_1);  // Radios: closes
+    if (frame == 4) shift_digit(window_id, SDLK_9);  // no ninth window: nothing
+    return frame < 5;
+  };
+  testing::internal::CaptureStdout();
+  int status;
+  {
+    WindowAllocations unchecked;
+    status = panelhost::live::fly_live(session, o, &hook);
+  }
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << "the window could not be opened on " << display.name();
+  const std::vector<std::pair<bool, bool>> expected = {
+      {true, false}, {true, false}, {true, true}, {false, true}, {false, false}, {false, false}};
+  EXPECT_EQ(shown, expected);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

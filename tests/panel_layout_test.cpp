@@ -82,9 +82,7 @@ TEST(PanelLayout, BadLinesGiveFileLineAndReason) {
   };
   const std::string w0 = kTitles + "[Window00]\nsize_mm=800,600\n";  // lines 1-4
   const std::vector<Case> cases = {
-      {"size_mm=1,2\n", 1, "comes before any section"},
       {kTitles + "[Window00\n", 3, "ends with ']'"},
-      {kTitles + "[Window00]\nsize_mm 800 600\n", 4, "is not key=value"},
       {kTitles + "[Window00]\nsize_mm=800\n", 4, "size_mm takes width, height"},
       {kTitles + "[Window00]\nsize_mm=800,-1\n", 4, "not a positive size"},
       {kTitles + "[Window00]\nsize_mm=800,6x0\n", 4, "'6x0' is not a whole number"},
@@ -93,24 +91,17 @@ TEST(PanelLayout, BadLinesGiveFileLineAndReason) {
       {w0 + "visible=yes\n", 5, "'yes' is not a whole number"},
       {w0 + "visible=2\n", 5, "visible is 0 or 1"},
       {w0 + "background_color=1,2,256\n", 5, "not 0..255"},
-      {w0 + "colour=1\n", 5, "unknown key 'colour'"},
+      {w0 + "background_color=1,-2,3\n", 5, "colour -2 is not 0..255"},
       {w0 + "gauge00=climbrate, 1, 2\n", 5, "names no gauge: write module!gauge"},
       {w0 + "gauge00=!Vertical Speed Indicator, 1, 2\n", 5, "names no module"},
       {w0 + "gauge00=climbrate!, 1, 2\n", 5, "names no gauge after '!'"},
-      {w0 + "gauge00=../x/climbrate!VSI, 1, 2\n", 5, "is a path"},
       {w0 + "gauge00=climbrate!VSI, 1\n", 5, "a gauge line is module!gauge, x, y[, w[, h]]"},
-      {w0 + "gauge00=climbrate!VSI, 1, 2, 3, 4, 5\n", 5, "a gauge line is"},
+      {w0 + "gauge00=\n", 5, "a gauge line is module!gauge, x, y"},
       {w0 + "gauge00=climbrate!VSI, 1, 2, 0\n", 5, "width 0 is not positive"},
       {w0 + "gauge00=climbrate!VSI, 1, 2, 10, -3\n", 5, "height -3 is not positive"},
       {w0 + "gauge00=climbrate!VSI, a, 2\n", 5, "x 'a' is not a whole number"},
-      {w0 + "gauge00=climbrate!VSI, 1, 2\ngauge00=climbrate!VSI, 3, 4\n", 6, "gauge00 is given twice"},
-      {w0 + "[Window00]\n", 5, "[Window00] is given twice"},
-      {kTitles + "Window00=Again\n", 3, "titled twice"},
-      {"[Window Titles]\nPanel=Main\n", 2, "'panel' is not WindowNN"},
-      {"[Window Titles]\nWindow00=\n", 2, "has no title"},
-      {kTitles + "Window01=Other\n[Window00]\nsize_mm=1,1\n", 3, "Window01 is titled but has no [Window01] section"},
-      {"[Window Titles]\n[Window00]\nsize_mm=1,1\n", 2, "[Window00] has no entry under [Window Titles]"},
-      {kTitles + "[Window00]\nvisible=1\n", 3, "[Window00] has no size_mm"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2.5\n", 5, "y '2.5' is not a whole number"},
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 3, 4, , 6\ngauge01=climbrate!VSI, 1, 2, 3x\n", 6, "width '3x'"},
       {"[Views]\nx=1\n", 2, "no [WindowNN] section"},
       // What a screen can show: a window, a box, a place, a number of gauges; a module name that fits a file name.
       {kTitles + "[Window00]\nsize_mm=40000,40000\n", 4, "size_mm 40000,40000 is larger than a screen"},
@@ -177,6 +168,95 @@ TEST(PanelLayout, WhatIsNotARegularFileIsRefusedBeforeReading) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+// What the simulator skips, this host skips too, with one warning a line: the panel still flies.
+TEST(PanelLayout, WarnsAboutWhatItDoesNotUse) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> warnings;  // "test.cfg:LINE: what", in order
+  };
+  const std::string w0 = kTitles + "[Window00]\nsize_mm=800,600\n";  // lines 1-4
+  const std::vector<Case> cases = {
+      {"size_mm=1,2\n" + w0, {"test.cfg:1: key 'size_mm' comes before any section: not used here"}},
+      {w0 + "zorder=2\nwindow_size_ratio=1.0\nWindowSize_Ratio=1\n",
+       {"test.cfg:5: key 'zorder' in [Window00] is not used here",
+        "test.cfg:6: key 'window_size_ratio' in [Window00] is not used here",
+        "test.cfg:7: key 'WindowSize_Ratio' in [Window00] is not used here"}},
+      // Misspellings of used keys: a user sees the typo.
+      {w0 + "size_mn=1,1\ngauge3 = climbrate!VSI, 1, 2\nfile_800=x.bmp\n",
+       {"test.cfg:5: key 'size_mn' in [Window00] is not used here",
+        "test.cfg:6: key 'gauge3' in [Window00] is not used here",
+        "test.cfg:7: key 'file_800' in [Window00] is not used here"}},
+      {w0 + "size_mm 800 600\n=5\n", {"test.cfg:5: 'size_mm 800 600' is not key=value: not used here",
+                                      "test.cfg:6: a line with no key before '=': not used here"}},
+      // Given again: the first counts, as in the simulator's reader.
+      {w0 + "gauge00=climbrate!VSI, 1, 2\ngauge00=climbrate!VSI, 3, 4\nsize_mm=1,1\n",
+       {"test.cfg:6: key 'gauge00' in [Window00] is given again (first at line 5): not used here",
+        "test.cfg:7: key 'size_mm' in [Window00] is given again (first at line 4): not used here"}},
+      {w0 + "[Window00]\nsize_mm=1,1\n",
+       {"test.cfg:5: [Window00] is given again (first at line 3): this section is not used here"}},
+      {kTitles + "Window00=Again\nPanel=Main\nWindow01=\n[Window00]\nsize_mm=1,1\n",
+       {"test.cfg:3: key 'Window00' in [Window Titles] is given again (first at line 2): not used here",
+        "test.cfg:4: key 'Panel' in [Window Titles] is not used here",
+        "test.cfg:5: Window01 has no title: not used here"}},
+      // A title without its section, a section without its title.
+      {kTitles + "Window03=Radio Stack\n[Window00]\nsize_mm=1,1\n",
+       {"test.cfg:3: Window03 is titled 'Radio Stack' but has no [Window03] section: there is no such window"}},
+      {w0 + "[Window05]\nsize_mm=10,10\nident=GPS\n",
+       {"test.cfg:5: [Window05] has no entry under [Window Titles]: it flies as 'GPS'"}},
+      // Gauge parameters: kept, not passed.
+      {w0 + "gauge00=climbrate!VSI, 1, 2, 3, 4, sound.wav, 7\n",
+       {"test.cfg:5: gauge00: the fields after the fifth ('sound.wav', '7') are gauge parameters, which this host "
+        "does not pass"}},
+      // What belongs to other parts of the simulator is skipped without a word.
+      {w0 + "file_1024=day.bmp\nfile=other.bmp\nfile_1024_night=night.bmp\n[Vcockpit01]\nsize_mm=1\n"
+            "gauge00=x\n[Views]\n[Color]\nday=1\n[Default View]\nX=0\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    auto layout = parse(c.text);
+    EXPECT_EQ(layout.warnings, c.warnings) << c.text;
+  }
+}
+
+// Fields that the reader keeps: backgrounds (the 1024 forms first), gauge parameters, modules with
+// folders, the order of the titles, and an untitled window under its ident.
+TEST(PanelLayout, KeepsWhatItUses) {
+  auto layout = parse(
+      "[Window Titles]\nWindow02=Second\nWindow00=First\n"
+      "[Window00]\nsize_mm=10,10\nfile=plain.bmp\nfile_1024=sub\\day.bmp\nfile_night=night.bmp\n"
+      "gauge00=..\\Other Aircraft\\DLLs\\FMGS!FMGS1, 1, 2, , , p1, p2\n"
+      "[Window02]\nsize_mm=10,10\nfile=only.bmp\n"
+      "[Window07]\nsize_mm=10,10\nident=GPS\n");
+  ASSERT_EQ(layout.windows.size(), 3u);
+  const auto& w = layout.windows[0];
+  EXPECT_EQ(w.day_file, "sub\\day.bmp");
+  EXPECT_EQ(w.day_file_line, 7);
+  EXPECT_EQ(w.night_file, "night.bmp");
+  EXPECT_EQ(w.night_file_line, 8);
+  EXPECT_EQ(w.title_order, 1);
+  ASSERT_EQ(w.gauges.size(), 1u);
+  EXPECT_EQ(w.gauges[0].module, "..\\Other Aircraft\\DLLs\\FMGS");
+  EXPECT_EQ(w.gauges[0].gauge, "FMGS1");
+  EXPECT_FALSE(w.gauges[0].w);  // empty fields: not given
+  EXPECT_FALSE(w.gauges[0].h);
+  EXPECT_EQ(w.gauges[0].extra, (std::vector<std::string>{"p1", "p2"}));
+  EXPECT_EQ(layout.windows[1].day_file, "only.bmp");
+  EXPECT_EQ(layout.windows[1].title_order, 0);
+  EXPECT_EQ(layout.windows[2].title, "GPS");
+  EXPECT_EQ(layout.windows[2].title_order, -1);
+
+  using panelhost::panel::module_file;
+  EXPECT_EQ(module_file("/g", "climbrate"), "/g/climbrate.gau");
+  EXPECT_EQ(module_file("/g", "Sub\\Mod"), "/g/Sub/Mod.gau");
+  EXPECT_EQ(module_file("/a/g", "../../Other Aircraft/Panel/DLLs/FMGS"), "/Other Aircraft/Panel/DLLs/FMGS.gau");
+  EXPECT_EQ(panelhost::panel::beside_layout("/p/panel.cfg", "art\\day.bmp"), "/p/art/day.bmp");
+
+  auto json = panelhost::panel::describe_layout(layout, "/g");
+  EXPECT_EQ(json["windows"][0]["gauges"][0]["extra"], nlohmann::json({"p1", "p2"}));
+  EXPECT_EQ(json["windows"][0]["gauges"][0]["module_file"], "/Other Aircraft/DLLs/FMGS.gau");
+  EXPECT_EQ(json["windows"][0]["day_file"], "sub/day.bmp");
 }
 
 TEST(PanelLayout, GaugesAreScaledKeepingTheirAspect) {
@@ -251,10 +331,14 @@ TEST_F(PanelTest, MissingGaugesAreMarkedAndTheRestRuns) {
   EXPECT_EQ(panel.gauge_at(panel.windows()[0], 310, 230), nullptr);  // the missing box takes no clicks
 }
 
-// The shipped panel names all 21 modules, each once, inside its window; every module that is
-// built carries the gauge the layout names.
-TEST_F(PanelTest, ShippedPanelNamesEveryGauge) {
-  auto layout = panelhost::panel::read_layout(ZT84_SOURCE_PANEL_CFG);
+// The shipped panel (the build's panel folder: panel.cfg and its backgrounds) names all 21 modules,
+// each once, inside its window, and loads without a warning: every key used, every background read.
+// Each gauge fills its hole in the day face: just inside each edge's middle is the hole, just
+// outside it the bezel (the radio magnetic indicator's round card lies inside a wider picture, with
+// the ADF and VOR marks beside it: it is placed by its width).
+TEST_F(PanelTest, ShippedPanelNamesEveryGaugeAndEachFillsItsHole) {
+  auto layout = panelhost::panel::read_layout(ZT84_PANEL_CFG);
+  EXPECT_EQ(layout.warnings, std::vector<std::string>{});
   std::set<std::string> modules;
   for (const auto& w : layout.windows)
     for (const auto& g : w.gauges) {
@@ -271,12 +355,32 @@ TEST_F(PanelTest, ShippedPanelNamesEveryGauge) {
                                      "overheadlight",    "zt84mrkbtn"};
   EXPECT_EQ(modules, all);
   std::string dir = std::filesystem::path(zt84test::module_path("climbrate")).parent_path().string();
-  panelhost::panel::Panel panel(*host, layout, dir);
-  for (const auto& w : panel.windows())
+  std::ostringstream warnings;
+  panelhost::panel::Panel panel(*host, layout, dir, &warnings);
+  EXPECT_EQ(warnings.str(), "");
+  for (const auto& w : panel.windows()) {
+    EXPECT_TRUE(w.day.width > 0 || w.layout.ident == "PEDESTAL") << w.layout.title << " has no day face";
     for (const auto& g : w.gauges) {
-      if (g.gauge == nullptr) EXPECT_EQ(g.error.rfind("not built", 0), 0u) << g.placement.module << ": " << g.error;
-      else EXPECT_LE(g.placement.y + g.h, w.layout.height) << g.placement.module << " runs past its window";
+      ASSERT_NE(g.gauge, nullptr) << g.placement.module << ": " << g.error;
+      // The lit overhead pictures are lit down to the overhead section's bottom, the window's.
+      if (g.placement.module != "overheadlight") {
+        EXPECT_LE(g.placement.y + g.h, w.layout.height) << g.placement.module << " runs past its window";
+      }
     }
+  }
+  const auto& main = panel.windows()[0];
+  ASSERT_EQ(main.layout.ident, "MAIN_PANEL");
+  constexpr uint32_t hole = 0xFF0E0E0Fu;  // the day face's hole colour, (14, 14, 15)
+  for (const auto& g : main.gauges) {
+    const std::string& m = g.placement.module;
+    if (m == "nightbackdrop" || m == "bearingindicator") continue;
+    const int x0 = g.placement.x, y0 = g.placement.y, x1 = x0 + g.w - 1, y1 = y0 + g.h - 1;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const std::pair<int, int> inside[] = {{x0 + 2, cy}, {x1 - 2, cy}, {cx, y0 + 2}, {cx, y1 - 2}};
+    const std::pair<int, int> outside[] = {{x0 - 3, cy}, {x1 + 3, cy}, {cx, y0 - 3}, {cx, y1 + 3}};
+    for (auto [x, y] : inside) EXPECT_EQ(main.day.at(x, y), hole) << m << " at " << x << "," << y << ": not its hole";
+    for (auto [x, y] : outside) EXPECT_NE(main.day.at(x, y), hole) << m << " at " << x << "," << y << ": hole left open";
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ int run_render(const std::vector<std::string>& modules, const std::vector<std::s
 int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,
                 const std::string& out);
 
-// describe MODULE: the gauge's static description as JSON.
+// describe MODULE: the gauge's static description as JSON; describe FILE.cfg: the panel layout's.
 int run_describe(const std::string& module);
 // validate MODULE...: checks each module in a process of its own; 1 when any check failed.
 int run_validate(const std::vector<std::string>& modules, int level, std::optional<uint64_t> seed,

@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
   auto* serve = panelhost::serve::add_serve_command(app, serve_options);
 
   std::string describe_module;
-  auto* describe = app.add_subcommand("describe", "print a module's static description as JSON (field names in the README)");
-  describe->add_option("MODULE", describe_module, "gauge module (.gau)")->required();
+  auto* describe = app.add_subcommand(
+      "describe", "print a module's static description, or a panel layout's windows and placements, as JSON (field "
+                  "names in the README)");
+  describe->add_option("MODULE", describe_module, "gauge module (.gau), or panel layout (.cfg)")->required();
 
   std::vector<std::string> validate_modules;
   int validate_level = 3;

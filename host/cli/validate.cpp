@@ -1,16 +1,45 @@
 // The validator's commands: describe and validate.
 
+#include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <random>
 
 #include "commands.h"
+#include "panelhost/flight_loop.h"
+#include "panelhost/layout.h"
 #include "panelhost/output_file.h"
 #include "validate/describe.h"
 #include "validate/validate.h"
 
 namespace panelhost::cli {
 
+namespace {
+
+bool is_layout(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".cfg";
+}
+
+int describe_layout(const std::string& path) {
+  try {
+    panel::Layout layout = panel::read_layout(path);
+    for (const std::string& w : layout.warnings) std::cerr << w << "\n";
+    std::cout << panel::describe_layout(layout, fly::default_gauge_dir())
+                     .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+              << "\n";
+  } catch (const panel::LayoutError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int run_describe(const std::string& module) {
+  if (is_layout(module)) return describe_layout(module);
   Host host;
   try {
     Gauge& g = host.load(module);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The two night-lighting variants of the panel pictures, for the artwork of the lighted background
-// managers: variant 1 (panel lights) in neutral grey tones, variant 2 (flood lights) in red tones.
-// No colour but the holes is pure black, which the managers' images leave undrawn.
+// managers: variant 1 (panel lights) in neutral grey tones, variant 2 (flood lights) in red tones;
+// and the unlit day face of the same panels (the windows' backgrounds, panel/artwork.cpp). No
+// colour but the lit pictures' holes is pure black, which the managers' images leave undrawn.
 
 #include <cmath>
 
@@ -17,6 +18,7 @@ struct LitPalette {
   art::Colour bezel;        // rings and frames around the instruments
   art::Colour marking;      // lit legends and lines
   art::Colour screw;
+  art::Colour hole = art::kBlack;  // the instrument holes: pure black in the lit pictures, undrawn
 };
 
 inline constexpr LitPalette kPanelLights{{50, 52, 56}, {98, 100, 104}, {24, 25, 27},
@@ -41,17 +43,17 @@ inline void screw(cairo_t* cr, double x, double y, double r, const LitPalette& p
   art::screw(cr, x, y, {.radius = r, .slot_reach = r * 0.7, .slot_width = 1, .head = p.screw, .slot = p.surface});
 }
 
-// A round instrument hole of radius r in a bezel ring; the hole is pure black.
+// A round instrument hole of radius r in a bezel ring, filled with the palette's hole colour.
 inline void round_cutout(cairo_t* cr, double cx, double cy, double r, const LitPalette& p) {
-  art::bezel(cr, cx, cy, r + 5, r, p.bezel, art::kBlack);
+  art::bezel(cr, cx, cy, r + 5, r, p.bezel, p.hole);
   const double d = (r + 9) * M_SQRT1_2;
   for (double sx : {-1.0, 1.0})
     for (double sy : {-1.0, 1.0}) screw(cr, cx + sx * d, cy + sy * d, 3, p);
 }
 
-// A rectangular instrument hole with a bezel frame; the hole is pure black.
+// A rectangular instrument hole with a bezel frame, filled with the palette's hole colour.
 inline void box_cutout(cairo_t* cr, double x, double y, double w, double h, const LitPalette& p) {
-  art::box_bezel(cr, x, y, w, h, 5, p.bezel, art::kBlack);
+  art::box_bezel(cr, x, y, w, h, 5, p.bezel, p.hole);
 }
 
 }  // namespace panel_lighting

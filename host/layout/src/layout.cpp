@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -59,18 +60,23 @@ std::optional<int> numbered(const std::string& word, const std::string& prefix) 
   return n;
 }
 
-// Keys of the simulator's window sections that this host does not use.
-const std::set<std::string> kIgnoredKeys = {
-    "file",     "file_640", "file_800", "file_1024", "file_1280", "file_1600", "zorder",  "sizable", "nomenu",
-    "child_3d", "render_3d_window",     "alpha_blend", "type",    "window_size", "no_luminous", "windowdisplay",
-};
+// Where a window section's keys go: each key this host uses, with what it does with the value.
+struct Reader;
+using KeyRule = void (*)(const Reader&, WindowLayout&, const std::string& key, const std::string& value);
+
+// The background keys: the 1024-pixel forms before the plain ones.
+const char* const kDayFiles[] = {"file_1024", "file"};
+const char* const kNightFiles[] = {"file_1024_night", "file_night"};
 
 struct Reader {
   const std::string& file;
   int line = 0;
-  std::size_t gauges = 0;  // in the whole layout
+  mutable std::vector<std::pair<int, std::string>> warnings;  // line, what
+  mutable std::size_t gauges = 0;  // in the whole layout
 
   [[noreturn]] void fail(const std::string& why) const { throw LayoutError(file, line, why); }
+  void warn(const std::string& what) const { warn_at(line, what); }
+  void warn_at(int at, const std::string& what) const { warnings.emplace_back(at, what); }
 
   int whole(const std::string& word, const std::string& what) const {
     int v = 0;
@@ -94,10 +100,19 @@ struct Reader {
     return parts;
   }
 
-  GaugePlacement placement(const std::string& value) const {
+  // A width or height field: empty is not given.
+  std::optional<int> extent(const std::string& word, const std::string& what) const {
+    if (word.empty()) return std::nullopt;
+    int v = whole(word, what);
+    if (v <= 0) fail(what + " " + word + " is not positive");
+    if (v > kMaxWindowSize) fail(what + " " + word + " is larger than a screen (" + std::to_string(kMaxWindowSize) + ")");
+    return v;
+  }
+
+  GaugePlacement placement(const std::string& key, const std::string& value) const {
     std::vector<std::string> parts = split_commas(value);
     const std::string usage = "module!gauge, x, y[, w[, h]]";
-    if (parts.size() < 3 || parts.size() > 5) fail("a gauge line is " + usage);
+    if (parts.size() < 3) fail("a gauge line is " + usage);
     std::size_t bang = parts[0].find('!');
     if (bang == std::string::npos) fail("'" + parts[0] + "' names no gauge: write module!gauge");
     GaugePlacement p;
@@ -108,77 +123,134 @@ struct Reader {
     if (p.module.size() > kMaxModuleName)
       fail("the module name of " + std::to_string(p.module.size()) + " characters is longer than " +
            std::to_string(kMaxModuleName));
-    if (p.module.find_first_of("/\\") != std::string::npos) fail("module '" + p.module + "' is a path, not a module name");
     p.x = whole(parts[1], "x");
     p.y = whole(parts[2], "y");
     for (int v : {p.x, p.y})
       if (v < -kMaxGaugeOffset || v > kMaxGaugeOffset)
         fail("position " + std::to_string(v) + " lies beyond " + std::to_string(kMaxGaugeOffset) + " of the window");
-    if (parts.size() >= 4) {
-      p.w = whole(parts[3], "width");
-      if (*p.w <= 0) fail("width " + parts[3] + " is not positive");
-      if (*p.w > kMaxWindowSize) fail("width " + parts[3] + " is larger than a screen (" + std::to_string(kMaxWindowSize) + ")");
-    }
-    if (parts.size() == 5) {
-      p.h = whole(parts[4], "height");
-      if (*p.h <= 0) fail("height " + parts[4] + " is not positive");
-      if (*p.h > kMaxWindowSize) fail("height " + parts[4] + " is larger than a screen (" + std::to_string(kMaxWindowSize) + ")");
+    if (parts.size() >= 4) p.w = extent(parts[3], "width");
+    if (parts.size() >= 5) p.h = extent(parts[4], "height");
+    if (parts.size() > 5) {
+      p.extra.assign(parts.begin() + 5, parts.end());
+      std::string listed;
+      for (const std::string& e : p.extra) listed += (listed.empty() ? "'" : ", '") + e + "'";
+      warn(key + ": the fields after the fifth (" + listed + ") are gauge parameters, which this host does not pass");
     }
     p.line = line;
     return p;
   }
+};
 
-  void window_key(WindowLayout& w, std::set<int>& gauge_numbers, const std::string& key, const std::string& value) {
-    if (auto n = numbered(key, "gauge")) {
-      if (!gauge_numbers.insert(*n).second) fail(key + " is given twice in [" + window_name(w.number) + "]");
-      if (++gauges > kMaxGauges) fail("more than " + std::to_string(kMaxGauges) + " gauges: more than a screen shows");
-      w.gauges.push_back(placement(value));
-    } else if (key == "size_mm") {
-      auto f = fields(value, 2, key, "width, height");
-      w.width = whole(f[0], "width");
-      w.height = whole(f[1], "height");
-      if (w.width <= 0 || w.height <= 0) fail("size_mm " + value + " is not a positive size");
-      if (w.width > kMaxWindowSize || w.height > kMaxWindowSize)
-        fail("size_mm " + value + " is larger than a screen (" + std::to_string(kMaxWindowSize) + " a side)");
-    } else if (key == "window_pos") {
-      auto f = fields(value, 2, key, "x, y as fractions of the screen");
-      w.pos_x = fraction(f[0], "x");
-      w.pos_y = fraction(f[1], "y");
-    } else if (key == "position") {
-      int a = whole(value, "position");
-      if (a < 0 || a > 8) fail("position " + value + " is not an anchor 0..8");
-      w.anchor = a;
-    } else if (key == "visible") {
-      int v = whole(value, "visible");
-      if (v != 0 && v != 1) fail("visible is 0 or 1, not " + value);
-      w.visible = v == 1;
-    } else if (key == "ident") {
-      if (value.empty()) fail("ident is empty");
-      w.ident = value;
-    } else if (key == "background_color") {
-      auto f = fields(value, 3, key, "red, green, blue");
-      int c[3];
-      for (int i = 0; i < 3; ++i) {
-        c[i] = whole(f[static_cast<std::size_t>(i)], "colour");
-        if (c[i] < 0 || c[i] > 255) fail("colour " + f[static_cast<std::size_t>(i)] + " is not 0..255");
+const std::map<std::string, KeyRule>& window_keys() {
+  static const std::map<std::string, KeyRule> rules = {
+      {"size_mm",
+       [](const Reader& r, WindowLayout& w, const std::string& key, const std::string& value) {
+         auto f = r.fields(value, 2, key, "width, height");
+         w.width = r.whole(f[0], "width");
+         w.height = r.whole(f[1], "height");
+         if (w.width <= 0 || w.height <= 0) r.fail("size_mm " + value + " is not a positive size");
+         if (w.width > kMaxWindowSize || w.height > kMaxWindowSize)
+           r.fail("size_mm " + value + " is larger than a screen (" + std::to_string(kMaxWindowSize) + " a side)");
+         w.width_line = r.line;
+       }},
+      {"window_pos",
+       [](const Reader& r, WindowLayout& w, const std::string& key, const std::string& value) {
+         auto f = r.fields(value, 2, key, "x, y as fractions of the screen");
+         w.pos_x = r.fraction(f[0], "x");
+         w.pos_y = r.fraction(f[1], "y");
+       }},
+      {"position",
+       [](const Reader& r, WindowLayout& w, const std::string&, const std::string& value) {
+         int a = r.whole(value, "position");
+         if (a < 0 || a > 8) r.fail("position " + value + " is not an anchor 0..8");
+         w.anchor = a;
+       }},
+      {"visible",
+       [](const Reader& r, WindowLayout& w, const std::string&, const std::string& value) {
+         int v = r.whole(value, "visible");
+         if (v != 0 && v != 1) r.fail("visible is 0 or 1, not " + value);
+         w.visible = v == 1;
+       }},
+      {"ident",
+       [](const Reader& r, WindowLayout& w, const std::string&, const std::string& value) {
+         if (value.empty()) r.fail("ident is empty");
+         w.ident = value;
+       }},
+      {"background_color",
+       [](const Reader& r, WindowLayout& w, const std::string& key, const std::string& value) {
+         auto f = r.fields(value, 3, key, "red, green, blue");
+         int c[3];
+         for (int i = 0; i < 3; ++i) {
+           c[i] = r.whole(f[static_cast<std::size_t>(i)], "colour");
+           if (c[i] < 0 || c[i] > 255) r.fail("colour " + f[static_cast<std::size_t>(i)] + " is not 0..255");
+         }
+         w.background = {c[0], c[1], c[2]};
+       }},
+  };
+  return rules;
+}
+
+// A window section's keys: the first of each counts, as in the simulator's reader.
+struct WindowReading {
+  WindowLayout window;
+  std::map<std::string, int> seen;                          // key -> its line
+  std::map<std::string, std::pair<std::string, int>> files;  // background key -> value, line
+
+  // The first of the keys that was given, into name and line.
+  void choose(const auto& keys, std::string& name, int& at) const {
+    for (const char* k : keys)
+      if (auto f = files.find(k); f != files.end()) {
+        name = f->second.first;
+        at = f->second.second;
+        return;
       }
-      w.background = {c[0], c[1], c[2]};
-    } else if (!kIgnoredKeys.contains(key)) {
-      fail("unknown key '" + key + "' in [" + window_name(w.number) + "]");
-    }
   }
 };
+
+bool is_background_key(const std::string& key) {
+  return std::ranges::find(kDayFiles, key) != std::end(kDayFiles) ||
+         std::ranges::find(kNightFiles, key) != std::end(kNightFiles);
+}
+
+void window_key(Reader& r, WindowReading& wr, const std::string& written, const std::string& key, const std::string& value) {
+  WindowLayout& w = wr.window;
+  const std::string section = "[" + window_name(w.number) + "]";
+  auto gauge = numbered(key, "gauge");
+  const auto& rules = window_keys();
+  auto rule = rules.find(key);
+  // gaugeNN takes two digits or more, as the simulator numbers them: "gauge3" is not one.
+  if (!(gauge && key.size() >= 7) && rule == rules.end() && !is_background_key(key)) {
+    r.warn("key '" + written + "' in " + section + " is not used here");
+    return;
+  }
+  if (auto [first, fresh] = wr.seen.emplace(key, r.line); !fresh) {
+    r.warn("key '" + written + "' in " + section + " is given again (first at line " + std::to_string(first->second) +
+           "): not used here");
+    return;
+  }
+  if (gauge) {
+    if (++r.gauges > kMaxGauges) r.fail("more than " + std::to_string(kMaxGauges) + " gauges: more than a screen shows");
+    w.gauges.push_back(r.placement(written, value));
+  }
+  else if (rule != rules.end()) rule->second(r, w, key, value);
+  else if (!value.empty()) wr.files[key] = {value, r.line};
+}
 
 }  // namespace
 
 Layout parse_layout(std::istream& in, const std::string& file) {
-  Reader r{file};
+  Layout layout;
+  layout.file = file;
+  Reader r{file, 0, {}};
   enum class Section { none, titles, window, other } section = Section::none;
-  std::map<int, std::pair<std::string, int>> titles;  // number -> title, line
-  std::map<int, WindowLayout> windows;
-  std::map<int, std::set<int>> gauge_numbers;
-  WindowLayout* current = nullptr;
-  std::vector<std::string> warnings;
+  struct Title {
+    std::string text;
+    int line;
+    int order;
+  };
+  std::map<int, Title> titles;
+  std::map<int, WindowReading> windows;
+  WindowReading* current = nullptr;
 
   std::string raw;
   while (std::getline(in, raw)) {
@@ -191,69 +263,101 @@ Layout parse_layout(std::istream& in, const std::string& file) {
       if (text.back() != ']') r.fail("a section header ends with ']'");
       std::string name = trim(text.substr(1, text.size() - 2));
       current = nullptr;
+      section = Section::other;  // views, virtual cockpits and the like: not the panel host's
       if (lower(name) == "window titles") {
         section = Section::titles;
       } else if (auto n = numbered(name, "window")) {
-        if (windows.contains(*n)) r.fail("[" + name + "] is given twice");
-        section = Section::window;
-        current = &windows[*n];
-        current->number = *n;
-        current->line = r.line;
+        if (auto it = windows.find(*n); it != windows.end()) {
+          r.warn("[" + name + "] is given again (first at line " + std::to_string(it->second.window.line) +
+                 "): this section is not used here");
+        } else {
+          section = Section::window;
+          current = &windows[*n];
+          current->window.number = *n;
+          current->window.line = r.line;
+        }
       } else {
-        section = Section::other;  // views, virtual cockpits and the like: not the panel host's
         // One that looks like a window but is not [WindowNN] is not read: said, not passed over.
         if (lower(name).rfind("window", 0) == 0)
-          warnings.push_back(file + ":" + std::to_string(r.line) + ": [" + name +
-                             "] is not read as a window (a window is [WindowNN]); its keys are skipped");
+          r.warn("[" + name + "] is not read as a window (a window is [WindowNN]); its keys are skipped");
       }
       continue;
     }
     if (section == Section::other) continue;
     std::size_t eq = text.find('=');
-    if (eq == std::string::npos) r.fail("'" + text + "' is not key=value");
-    std::string key = lower(trim(text.substr(0, eq)));
+    if (eq == std::string::npos) {
+      r.warn("'" + text + "' is not key=value: not used here");
+      continue;
+    }
+    std::string written = trim(text.substr(0, eq));
+    std::string key = lower(written);
     std::string value = trim(text.substr(eq + 1));
-    if (key.empty()) r.fail("a line with no key before '='");
+    if (key.empty()) {
+      r.warn("a line with no key before '=': not used here");
+      continue;
+    }
     switch (section) {
       case Section::none:
-        r.fail("'" + key + "' comes before any section");
+        r.warn("key '" + written + "' comes before any section: not used here");
+        break;
       case Section::titles: {
         auto n = numbered(key, "window");
-        if (!n) r.fail("'" + key + "' is not WindowNN");
-        if (value.empty()) r.fail(key + " has no title");
-        if (titles.contains(*n)) r.fail(key + " is titled twice");
-        titles[*n] = {value, r.line};
+        if (!n) {
+          r.warn("key '" + written + "' in [Window Titles] is not used here");
+        } else if (auto it = titles.find(*n); it != titles.end()) {
+          r.warn("key '" + written + "' in [Window Titles] is given again (first at line " +
+                 std::to_string(it->second.line) + "): not used here");
+        } else if (value.empty()) {
+          r.warn(written + " has no title: not used here");
+        } else {
+          titles[*n] = {value, r.line, static_cast<int>(titles.size())};
+        }
         break;
       }
       case Section::window:
-        r.window_key(*current, gauge_numbers[current->number], key, value);
+        window_key(r, *current, written, key, value);
         break;
       case Section::other:
         break;
     }
   }
 
-  Layout layout;
-  layout.file = file;
-  layout.warnings = std::move(warnings);
-  for (auto& [n, w] : windows) {
-    r.line = w.line;
-    auto t = titles.find(n);
-    if (t == titles.end()) r.fail("[" + window_name(n) + "] has no entry under [Window Titles]");
-    if (w.width == 0) r.fail("[" + window_name(n) + "] has no size_mm");
-    w.title = t->second.first;
+  for (auto& [n, reading] : windows) {
+    WindowLayout& w = reading.window;
+    reading.choose(kDayFiles, w.day_file, w.day_file_line);
+    reading.choose(kNightFiles, w.night_file, w.night_file_line);
+    if (auto t = titles.find(n); t != titles.end()) {
+      w.title = t->second.text;
+      w.title_order = t->second.order;
+    } else {
+      w.title = w.ident.empty() ? window_name(n) : w.ident;
+      r.warn_at(w.line, "[" + window_name(n) + "] has no entry under [Window Titles]: it flies as '" + w.title + "'");
+    }
     layout.windows.push_back(std::move(w));
   }
-  for (const auto& [n, t] : titles) {
-    if (windows.contains(n)) continue;
-    r.line = t.second;
-    r.fail(window_name(n) + " is titled but has no [" + window_name(n) + "] section");
-  }
+  for (const auto& [n, t] : titles)
+    if (!windows.contains(n))
+      r.warn_at(t.line, window_name(n) + " is titled '" + t.text + "' but has no [" + window_name(n) +
+                            "] section: there is no such window");
+  std::ranges::stable_sort(r.warnings, {}, &std::pair<int, std::string>::first);
+  for (const auto& [at, what] : r.warnings) layout.warnings.push_back(file + ":" + std::to_string(at) + ": " + what);
   if (layout.windows.empty()) {
     r.line = std::max(r.line, 1);
     r.fail("no [WindowNN] section: the layout has no window");
   }
   return layout;
+}
+
+std::string module_file(const std::string& gauge_dir, const std::string& module) {
+  std::string relative = module;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return (std::filesystem::path(gauge_dir) / (relative + ".gau")).lexically_normal().string();
+}
+
+std::string beside_layout(const std::string& layout_file, const std::string& name) {
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return (std::filesystem::path(layout_file).parent_path() / relative).lexically_normal().string();
 }
 
 Layout read_layout(const std::string& path) {
@@ -262,6 +366,38 @@ Layout read_layout(const std::string& path) {
   std::ifstream in(path);
   if (!in.is_open()) throw LayoutError(path, 0, "cannot read the file");
   return parse_layout(in, path);
+}
+
+nlohmann::json describe_layout(const Layout& layout, const std::string& gauge_dir) {
+  nlohmann::json windows = nlohmann::json::array();
+  for (const WindowLayout& w : layout.windows) {
+    nlohmann::json gauges = nlohmann::json::array();
+    for (const GaugePlacement& g : w.gauges)
+      gauges.push_back({{"line", g.line},
+                        {"module", g.module},
+                        {"gauge", g.gauge},
+                        {"module_file", module_file(gauge_dir, g.module)},
+                        {"x", g.x},
+                        {"y", g.y},
+                        {"w", g.w ? nlohmann::json(*g.w) : nlohmann::json(nullptr)},
+                        {"h", g.h ? nlohmann::json(*g.h) : nlohmann::json(nullptr)},
+                        {"extra", g.extra}});
+    auto file_of = [&](const std::string& name) {
+      return name.empty() ? nlohmann::json(nullptr) : nlohmann::json(beside_layout(layout.file, name));
+    };
+    windows.push_back({{"number", w.number},
+                       {"line", w.line},
+                       {"title", w.title},
+                       {"title_order", w.title_order},
+                       {"ident", w.ident},
+                       {"size", {w.width, w.height}},
+                       {"visible", w.visible},
+                       {"background_color", {w.background.r, w.background.g, w.background.b}},
+                       {"day_file", file_of(w.day_file)},
+                       {"night_file", file_of(w.night_file)},
+                       {"gauges", std::move(gauges)}});
+  }
+  return {{"file", layout.file}, {"windows", std::move(windows)}, {"warnings", layout.warnings}};
 }
 
 }  // namespace panelhost::panel

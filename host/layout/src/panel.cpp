@@ -1,11 +1,17 @@
 #include "panelhost/panel.h"
 
+#include "background.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <limits>
+#include <numeric>
+
+#include "zt84/convert.h"
 
 namespace panelhost::panel {
 namespace {
@@ -77,23 +83,57 @@ std::pair<int, int> box_size(const GaugePlacement& p, int gauge_w, int gauge_h) 
   return {*p.w, std::max(1, static_cast<int>(std::lround(static_cast<double>(*p.w) * gauge_h / gauge_w)))};
 }
 
+namespace {
+
+// The window's backgrounds, each read beside the layout's file; one that cannot be read is said and
+// left out (the background colour, or the day one at night, shows instead).
+void read_backgrounds(PanelWindow& window, const std::string& layout_file, std::ostream* warnings) {
+  WindowLayout& wl = window.layout;
+  auto read = [&](const std::string& name, int line, const char* which, Canvas& into) {
+    if (name.empty()) return;
+    try {
+      into = read_background(beside_layout(layout_file, name), wl.width, wl.height);
+    } catch (const std::runtime_error& e) {
+      if (warnings != nullptr)
+        *warnings << layout_file << ":" << line << ": the " << which << " background cannot be read: " << e.what()
+                  << "; the background colour is used\n";
+    }
+  };
+  read(wl.day_file, wl.day_file_line, "day", window.day);
+  if (wl.width <= 0 && window.day.width > 0) {  // no size_mm: the simulator takes the picture's size
+    wl.width = window.day.width;
+    wl.height = window.day.height;
+  }
+  if (wl.width > 0) read(wl.night_file, wl.night_file_line, "night", window.night);
+}
+
+}  // namespace
+
 Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std::ostream* warnings)
     : host_(host), file_(layout.file) {
   if (warnings != nullptr)
     for (const std::string& w : layout.warnings) *warnings << w << "\n";
-  std::map<std::string, int> placed_at;  // module -> line of its first placement
+  std::map<std::string, int> placed_at;  // module file -> line of its first placement
   for (const WindowLayout& wl : layout.windows) {
     PanelWindow window;
     window.layout = wl;
     window.layout.gauges.clear();
+    read_backgrounds(window, file_, warnings);
+    if (window.layout.width <= 0) {
+      if (warnings != nullptr)
+        *warnings << file_ << ":" << wl.line << ": [" << wl.title << "] has no size_mm and no day background to take its "
+                  << "size from: it is not drawn\n";
+      continue;
+    }
     for (const GaugePlacement& p : wl.gauges) {
       PlacedGauge placed;
       placed.placement = p;
-      placed.module_file = (std::filesystem::path(gauge_dir) / (p.module + ".gau")).string();
-      if (auto first = placed_at.find(p.module); first != placed_at.end()) {
+      placed.module_file = module_file(gauge_dir, p.module);
+      std::error_code ec;
+      if (auto first = placed_at.find(placed.module_file); first != placed_at.end()) {
         placed.error = "module " + p.module + " is already placed at line " + std::to_string(first->second) +
                        "; the host loads a module once";
-      } else if (std::error_code ec; !std::filesystem::is_regular_file(placed.module_file, ec)) {
+      } else if (!std::filesystem::is_regular_file(placed.module_file, ec)) {
         placed.error = "not built: no module file " + placed.module_file;
       } else {
         try {
@@ -104,7 +144,7 @@ Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std
             host_.unload(g);
           } else {
             placed.gauge = &g;
-            placed_at[p.module] = p.line;
+            placed_at[placed.module_file] = p.line;
           }
         } catch (const HostError& e) {
           placed.error = e.what();
@@ -122,6 +162,19 @@ Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std
     }
     windows_.push_back(std::move(window));
   }
+}
+
+bool Panel::lights_on() const { return zt::trunc_i32(host_.variable(10)) != 0; }
+
+std::vector<std::size_t> Panel::title_order() const {
+  std::vector<std::size_t> order(windows_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  auto rank = [&](std::size_t i) {
+    int t = windows_[i].layout.title_order;
+    return t < 0 ? std::numeric_limits<int>::max() : t;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return order;
 }
 
 int Panel::missing() const {
@@ -226,9 +279,11 @@ int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
     if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
   const std::size_t n = window.gauges.size();
   drawn_.clear();
+  const Canvas* ground = window.background(panel.lights_on());
   if (window_ != &window || shown_.size() != n || canvas_.width != window.layout.width ||
-      canvas_.height != window.layout.height)
+      canvas_.height != window.layout.height || ground != ground_)
     whole_ = true;
+  ground_ = ground;
   if (whole_) {
     window_ = &window;
     if (canvas_.width != window.layout.width || canvas_.height != window.layout.height)
@@ -273,11 +328,13 @@ void WindowPicture::draw_area(const PanelWindow& window, int x0, int y0, int x1,
   x1 = std::min(x1, canvas_.width), y1 = std::min(y1, canvas_.height);
   if (x0 >= x1 || y0 >= y1) return;
   const Rgb& bg = window.layout.background;
-  const uint32_t ground =
+  const uint32_t colour =
       0xFF000000u | static_cast<uint32_t>(bg.r) << 16 | static_cast<uint32_t>(bg.g) << 8 | static_cast<uint32_t>(bg.b);
+  const std::size_t width = static_cast<std::size_t>(canvas_.width);
   for (int y = y0; y < y1; ++y) {
-    uint32_t* row = canvas_.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_.width);
-    std::fill(row + x0, row + x1, ground);
+    uint32_t* row = canvas_.pixels.data() + static_cast<std::size_t>(y) * width;
+    if (ground_ != nullptr) std::copy_n(ground_->pixels.data() + static_cast<std::size_t>(y) * width + x0, x1 - x0, row + x0);
+    else std::fill(row + x0, row + x1, colour);
   }
   for (std::size_t i = 0; i < window.gauges.size(); ++i) {
     const PlacedGauge& g = window.gauges[i];

@@ -40,18 +40,29 @@ struct View {
   int width = 1, height = 1;
 };
 
-// The visible windows side by side (solo < 0), or one window alone.
-View view_of(const panel::Panel& p, int solo) {
+// The windows open at start: those the layout marks visible.
+std::vector<bool> visible_windows(const panel::Panel& p) {
+  std::vector<bool> open;
+  for (const auto& w : p.windows()) open.push_back(w.layout.visible);
+  return open;
+}
+
+// The open windows side by side (solo < 0), or one window alone.
+View view_of(const panel::Panel& p, int solo, const std::vector<bool>& open) {
   View v;
   int x = kGap;
   for (std::size_t i = 0; i < p.windows().size(); ++i) {
     const auto& w = p.windows()[i].layout;
-    if (solo >= 0 ? static_cast<int>(i) != solo : !w.visible) continue;
+    if (solo >= 0 ? static_cast<int>(i) != solo : !open[i]) continue;
     v.panes.push_back({i, x, kGap + kTitle});
     x += w.width + kGap;
     v.height = std::max(v.height, kGap + kTitle + w.height + kGap);
   }
   v.width = std::max(x, 1);
+  if (v.panes.empty()) {  // every window closed: room for the status lines
+    v.width = 480;
+    v.height = 240;
+  }
   return v;
 }
 
@@ -115,12 +126,14 @@ std::string clock_text(double seconds) {
 
 class LiveWindow {
  public:
-  LiveWindow(fly::Session& s, SDL_Window* w, SDL_Renderer* r) : s_(s), window_(w), renderer_(r) {
+  LiveWindow(fly::Session& s, SDL_Window* w, SDL_Renderer* r)
+      : s_(s), window_(w), renderer_(r), open_(visible_windows(*s.panel)), keyed_(s.panel->title_order()) {
     for (int c = 0; c < SDL_NUM_SYSTEM_CURSORS; ++c) cursors_[c] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(c));
     set_view(-1);
   }
   ~LiveWindow() {
     textures_.clear();
+    backgrounds_.clear();
     labels_.clear();
     for (SDL_Cursor* c : cursors_)
       if (c != nullptr) SDL_FreeCursor(c);
@@ -128,7 +141,7 @@ class LiveWindow {
 
   void set_view(int solo) {
     solo_ = solo;
-    view_ = view_of(*s_.panel, solo);
+    view_ = view_of(*s_.panel, solo, open_);
     SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
   }
 
@@ -196,6 +209,14 @@ class LiveWindow {
       SDL_Rect rect{p.x, p.y, w.layout.width, w.layout.height};
       SDL_RenderFillRect(renderer_, &rect);
       SDL_RenderSetClipRect(renderer_, &rect);
+      if (const Canvas* ground = w.background(s_.panel->lights_on())) {
+        auto& [shown, t] = backgrounds_[p.window];
+        if (shown != ground) {
+          upload(renderer_, t, *ground);
+          shown = ground;
+        }
+        if (t.texture != nullptr) SDL_RenderCopy(renderer_, t.texture, nullptr, &rect);
+      }
       for (panel::PlacedGauge& g : w.gauges) {
         Texture& t = textures_[&g];
         if (g.gauge != nullptr) {
@@ -227,8 +248,12 @@ class LiveWindow {
     if (s_.feed) lines.push_back(s_.status());
     const panel::PointerInfo under = under_mouse();
     if (!under.help.empty()) lines.push_back(under.help);
-    if (show_keys_)
+    if (show_keys_) {
       for (const KeyHelp& k : key_help()) lines.push_back(std::string(k.key) + ": " + k.action);
+      for (std::size_t k = 0; k < keyed_.size() && k < 9; ++k)
+        lines.push_back("  Shift+" + std::to_string(k + 1) + ": " + s_.panel->windows()[keyed_[k]].layout.title +
+                        (open_[keyed_[k]] ? " (open)" : " (closed)"));
+    }
     draw_text("status", lines, 4, view_.height - static_cast<int>(lines.size() * 16 + 12), 11);
     update_cursor(under.cursor);
     SDL_RenderPresent(renderer_);
@@ -307,15 +332,22 @@ class LiveWindow {
     bool shift = (k.mod & KMOD_SHIFT) != 0;
     const sim::SimState& st = s_.sim->state();
     if (shift && k.sym >= SDLK_1 && k.sym <= SDLK_9) {
-      int n = static_cast<int>(k.sym - SDLK_1);
-      if (n < static_cast<int>(s_.panel->windows().size())) set_view(solo_ == n ? -1 : n);
+      // The simulator's keys: Shift+N opens or closes the N-th window of [Window Titles].
+      std::size_t n = static_cast<std::size_t>(k.sym - SDLK_1);
+      if (n < keyed_.size()) {
+        open_[keyed_[n]] = !open_[keyed_[n]];
+        set_view(-1);
+      }
       return true;
     }
     switch (k.sym) {
       case SDLK_ESCAPE: return false;
       case SDLK_q: if ((k.mod & KMOD_CTRL) != 0) return false; break;
       case SDLK_TAB: set_view(static_cast<int>((solo_ + 1) % static_cast<int>(s_.panel->windows().size()))); break;
-      case SDLK_a: set_view(-1); break;
+      case SDLK_a:
+        std::fill(open_.begin(), open_.end(), true);
+        set_view(-1);
+        break;
       case SDLK_p: paused_ = !paused_; break;
       case SDLK_EQUALS:
       case SDLK_PLUS:
@@ -346,7 +378,10 @@ class LiveWindow {
   SDL_Renderer* renderer_;
   View view_;
   int solo_ = -1;
+  std::vector<bool> open_;           // per window: open (shown side by side with the others open)
+  std::vector<std::size_t> keyed_;   // the windows in the order of [Window Titles]: Shift+1, Shift+2, ...
   std::map<const panel::PlacedGauge*, Texture> textures_;
+  std::map<std::size_t, std::pair<const Canvas*, Texture>> backgrounds_;  // per window: the one uploaded
   std::map<std::string, std::pair<std::vector<std::string>, Texture>> labels_;
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   panel::PlacedGauge* captured_ = nullptr;
@@ -371,8 +406,8 @@ bool display_available() {
 
 const std::vector<KeyHelp>& key_help() {
   static const std::vector<KeyHelp> keys = {
-      {"Shift+1..9", "show that panel window alone (again: all side by side)"},
-      {"Tab / A", "next window alone / all windows side by side"},
+      {"Shift+1..9", "open or close a panel window, in the order of [Window Titles]"},
+      {"Tab / A", "next window alone / every window open, side by side"},
       {"P", "pause"},
       {"+ / -", "simulation speed x2 / /2 (1/4 to 16)"},
       {"T (held)", "lamp test"},
@@ -389,7 +424,8 @@ const std::vector<KeyHelp>& key_help() {
 int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameHook* hook) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return -1;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  View all = view_of(*session.panel, -1);
+  const std::vector<bool> open = visible_windows(*session.panel);
+  View all = view_of(*session.panel, -1, open);
   SDL_DisplayMode mode{};
   int screen_w = 1600, screen_h = 900;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
@@ -399,7 +435,7 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
   // Side by side when the screen allows (at half size or more); else the first window alone.
   double scale = std::min({1.0, 0.92 * screen_w / all.width, 0.88 * screen_h / all.height});
   int solo = scale >= 0.5 ? -1 : 0;
-  View first = view_of(*session.panel, solo);
+  View first = view_of(*session.panel, solo, open);
   scale = std::min({1.0, 0.92 * screen_w / first.width, 0.88 * screen_h / first.height});
   SDL_Window* window = SDL_CreateWindow("ZT-84 panel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         std::max(1, static_cast<int>(first.width * scale)),

@@ -12,11 +12,20 @@
 //   visible=1
 //   ident=MAIN_PANEL
 //   background_color=38,41,44
+//   file_1024=panel_day.bmp        ; the day background (or file=), a BMP beside the panel.cfg
+//   file_1024_night=panel_night.bmp ; drawn instead while token 10 is on (or file_night=)
 //   gauge00=climbrate!Vertical Speed Indicator, 10, 20, 110   ; module!gauge, x, y[, w[, h]]
 //
-// Sections other than [Window Titles] and [WindowNN] belong to other parts of the simulator and
-// are skipped; keys of the simulator's that this host has no use for (file=, zorder=, ...) are
-// accepted and ignored. Comments start with ';' or '//'.
+// The file is read as the simulator reads it: what this host uses is taken, the rest is skipped
+// with a warning ("FILE:LINE: ..."): keys it does not use (or misspelt ones), the fields of a gauge
+// line after the fifth (gauge parameters, kept on the placement but not passed), a title without
+// its section or a section without its title, a key or section given again (the first counts).
+// Sections other than [Window Titles] and [WindowNN] belong to other parts of the simulator
+// ([Vcockpit01], [Views], ...) and are skipped. What cannot be read stops with LayoutError: a
+// number that is not one, a colour out of 0..255, a gauge line without module!gauge, x, y, a
+// section header without ']', a file that cannot be read. Comments start with ';' or '//'.
+
+#include <nlohmann/json.hpp>
 
 #include <istream>
 #include <optional>
@@ -44,12 +53,13 @@ class LayoutError : public std::runtime_error {
 // One gaugeNN line: a gauge scaled from its background's size to w (and h; without h the aspect
 // is kept; without w it is drawn at its own size).
 struct GaugePlacement {
-  std::string module;  // the deliverable: the module file is <module>.gau
+  std::string module;  // as written: a name, or a path under the gauges folder ('\' or '/')
   std::string gauge;   // the gauge's title
   int x = 0;
   int y = 0;
   std::optional<int> w;
   std::optional<int> h;
+  std::vector<std::string> extra;  // the fields after the fifth: gauge parameters, not passed
   int line = 0;
 };
 
@@ -71,14 +81,18 @@ struct WindowLayout {
   Rgb background{0, 0, 0};
   std::vector<GaugePlacement> gauges;  // in the order of their lines
   int line = 0;                         // the section's line
+  int width_line = 0;                   // size_mm's line (0: none given)
+  std::string day_file;                 // file_1024= (else file=): a BMP beside the panel.cfg
+  int day_file_line = 0;
+  std::string night_file;               // file_1024_night= (else file_night=)
+  int night_file_line = 0;
+  int title_order = -1;                 // its place under [Window Titles]; -1: untitled
 };
 
 struct Layout {
   std::string file;
   std::vector<WindowLayout> windows;  // in the order of their window numbers
-  // What was read but not used, "FILE:LINE: reason" (a section that looks like a window but is
-  // not [WindowNN]).
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings;  // "FILE:LINE: what", in the order of the lines
 };
 
 // What a screen can show: the largest window (size_mm) and gauge box, the farthest a gauge's
@@ -92,5 +106,16 @@ inline constexpr std::size_t kMaxModuleName = 200;
 // Reads a layout; throws LayoutError for the first line that cannot be read.
 Layout parse_layout(std::istream& in, const std::string& file);
 Layout read_layout(const std::string& path);
+
+// The module file that a placement's module names, as the simulator finds it: under the gauges
+// folder, '\' read as '/', with ".gau" added. Nothing else is looked for.
+std::string module_file(const std::string& gauge_dir, const std::string& module);
+// A file that a window names (its backgrounds): beside the panel.cfg, '\' read as '/'.
+std::string beside_layout(const std::string& layout_file, const std::string& name);
+
+// The layout as `panelhost describe FILE.cfg` prints it: its windows with their placements (the
+// module file each one names under gauge_dir, and the fields kept after the fifth) and the
+// backgrounds' files, and the warnings.
+nlohmann::json describe_layout(const Layout& layout, const std::string& gauge_dir);
 
 }  // namespace panelhost::panel

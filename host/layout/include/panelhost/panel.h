@@ -41,14 +41,25 @@ struct PlacedGauge {
 struct PanelWindow {
   WindowLayout layout;  // its gauges are in `gauges` below
   std::vector<PlacedGauge> gauges;
+  Canvas day;    // the day background at the window's size; empty: the background colour
+  Canvas night;  // the one drawn instead while the panel lights are on; empty: the day one
+
+  // What is drawn under the gauges (null: the background colour).
+  const Canvas* background(bool lights_on) const {
+    if (lights_on && night.width > 0) return &night;
+    return day.width > 0 ? &day : nullptr;
+  }
 };
 
 class WindowPicture;
 
 class Panel {
  public:
-  // Loads every placed module from gauge_dir/<module>.gau into the host. Gauges that cannot be
-  // had are reported to `warnings` (when given) as "FILE:LINE: reason".
+  // Loads every placed module from gauge_dir/<module>.gau into the host (a module named with
+  // folders from there) and reads the windows' backgrounds beside the layout's file. The layout's
+  // warnings, gauges that cannot be had and backgrounds that cannot be read are reported to
+  // `warnings` (when given) as "FILE:LINE: reason". A window without size_mm takes its day
+  // background's size; one with neither is left out, with a warning.
   Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std::ostream* warnings = nullptr);
 
   Host& host() { return host_; }
@@ -57,6 +68,10 @@ class Panel {
   std::vector<PanelWindow>& windows() { return windows_; }
   const std::vector<PanelWindow>& windows() const { return windows_; }
   int missing() const;  // placements shown as empty boxes
+  // Whether the panel lights are on: token 10's whole-number value is non-zero.
+  bool lights_on() const;
+  // The windows in the order of [Window Titles] (the simulator's Shift+1..9), untitled ones last.
+  std::vector<std::size_t> title_order() const;
 
   // The window at its own size (size_mm), gauges brought up to date and scaled into their boxes.
   Canvas draw_window(const PanelWindow& window) const;
@@ -98,6 +113,7 @@ class WindowPicture {
   Canvas canvas_;
   bool whole_ = true;
   const PanelWindow* window_ = nullptr;
+  const Canvas* ground_ = nullptr;    // the background drawn (null: the colour)
   std::vector<uint64_t> shown_;       // per gauge: the drawing of it that the picture shows
   std::vector<BoxScaler> scalers_;    // per gauge
   std::vector<Canvas> missing_;       // per gauge that could not be had: its marked box

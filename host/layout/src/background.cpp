@@ -1,0 +1,76 @@
+// Window backgrounds: the BMP files a panel.cfg names (file=, file_1024=, and their night forms),
+// read with the host's own bitmap decoder and scaled once to the window's size.
+
+#include "background.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "panelhost/image.h"
+#include "panelhost/panel.h"
+
+namespace panelhost::panel {
+namespace {
+
+// A background larger than this is not a panel picture (a 4096 x 4096 picture at 24 bits is 48 MB).
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr std::size_t kFileHeader = 14;
+
+uint32_t u32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+std::vector<unsigned char> read_file(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) throw std::runtime_error("no such file");
+  if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("not a regular file");
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) throw std::runtime_error(ec.message());
+  if (size > kMaxFileBytes) throw std::runtime_error("larger than 64 MB");
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    throw std::runtime_error(std::strerror(errno));
+  return bytes;
+}
+
+}  // namespace
+
+Image read_bmp(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < kFileHeader || bytes[0] != 'B' || bytes[1] != 'M') throw std::runtime_error("not a BMP file");
+  const unsigned char* dib = bytes.data() + kFileHeader;
+  const std::size_t dib_size = bytes.size() - kFileHeader;
+  Image image = read_dib(dib, dib_size);
+  // The file header says where the rows start; writers may leave a gap after the palette.
+  const uint32_t rows_at = u32(bytes.data() + 10);
+  if (rows_at != 0) {
+    if (rows_at < kFileHeader + image.dib.offset) throw std::runtime_error("the rows start inside the header");
+    const std::size_t offset = rows_at - kFileHeader;
+    if (offset > dib_size || image.dib.stride * static_cast<std::size_t>(image.height) > dib_size - offset)
+      throw std::runtime_error("bitmap is truncated");
+    image.dib.offset = offset;
+  }
+  return Image(image.width, image.height, image.all_pixels());
+}
+
+Canvas read_background(const std::string& path, int width, int height) {
+  Image image;
+  try {
+    image = read_bmp(read_file(path));
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+  if (image.width <= 0 || image.height <= 0) throw std::runtime_error(path + ": the bitmap is empty");
+  Canvas own;
+  own.reset(image.width, image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) own.pixels[i] = 0xFF000000u | image.pixels[i];
+  if (width <= 0 || height <= 0 || (width == own.width && height == own.height)) return own;
+  Canvas scaled;
+  scaled.reset(width, height);
+  BoxScaler().draw(scaled, own, 0, 0, width, height, 0, 0, width, height);
+  return scaled;
+}
+
+}  // namespace panelhost::panel
