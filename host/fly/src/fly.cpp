@@ -17,18 +17,32 @@
 
 namespace panelhost::fly {
 
-double FrameTimes::median() const {
-  if (ms.empty()) return 0;
-  std::vector<double> s = ms;
-  std::nth_element(s.begin(), s.begin() + static_cast<long>(s.size() / 2), s.end());
-  return s[s.size() / 2];
+void FrameTimes::add(double ms) {
+  const double v = std::isfinite(ms) ? std::max(ms, 0.0) : 0.0;
+  const int bin = v <= kLeast ? 0 : static_cast<int>(std::log(v / kLeast) / std::log(kStep)) + 1;
+  ++bins_[static_cast<size_t>(std::min(bin, kBins - 1))];
+  ++count_;
+  worst_ = std::max(worst_, v);
 }
 
-double FrameTimes::worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+double FrameTimes::quantile(double q) const {
+  if (count_ == 0) return 0;
+  const long rank = std::clamp(static_cast<long>(std::ceil(q * static_cast<double>(count_))), 1L, count_);
+  long seen = 0;
+  for (int b = 0; b < kBins; ++b) {
+    seen += bins_[static_cast<size_t>(b)];
+    if (seen < rank) continue;
+    // The middle of the bin (bin b > 0 holds (kLeast kStep^(b-1), kLeast kStep^b]), never past the worst.
+    const double mid = b == 0 ? kLeast : kLeast * std::pow(kStep, b - 0.5);
+    return std::min(mid, worst_);
+  }
+  return worst_;
+}
 
 std::string FrameTimes::summary() const {
-  char text[160];
-  std::snprintf(text, sizeof text, "frame time: median %.2f ms, worst %.2f ms over %zu frames", median(), worst(), ms.size());
+  char text[200];
+  std::snprintf(text, sizeof text, "frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %ld frames",
+                median(), p99(), worst(), count_);
   return text;
 }
 

@@ -220,6 +220,7 @@ uint64_t shown_state(const PlacedGauge& g) {
 }  // namespace
 
 int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
+  drawn_.clear();
   for (const PlacedGauge& g : window.gauges)
     if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
   const std::size_t n = window.gauges.size();
@@ -232,6 +233,7 @@ int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
       canvas_.reset(window.layout.width, window.layout.height);
     shown_.assign(n, 0);
     scalers_.resize(n);
+    drawn_.reserve(n + 1);
     missing_.assign(n, Canvas{});
     for (std::size_t i = 0; i < n; ++i) {
       const PlacedGauge& g = window.gauges[i];
@@ -264,6 +266,7 @@ void WindowPicture::draw_area(const PanelWindow& window, int x0, int y0, int x1,
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, canvas_.width), y1 = std::min(y1, canvas_.height);
   if (x0 >= x1 || y0 >= y1) return;
+  drawn_.push_back({x0, y0, x1, y1});
   const Rgb& bg = window.layout.background;
   const uint32_t ground =
       0xFF000000u | static_cast<uint32_t>(bg.r) << 16 | static_cast<uint32_t>(bg.g) << 8 | static_cast<uint32_t>(bg.b);

@@ -3,6 +3,8 @@
 // `panelhost fly`: the whole panel of a panel.cfg flying a scenario with the simulator stand-in,
 // headless (pictures at the end) or live in a window.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,13 +39,29 @@ inline constexpr double kFrameRate = 18.0;
 // The wall clock that modules read starts here and follows the flight's time.
 inline constexpr int64_t kEpoch = 1700000000;
 
-// Frame times of a run, in milliseconds.
-struct FrameTimes {
-  std::vector<double> ms;
-  void add(double v) { ms.push_back(v); }
-  double median() const;
-  double worst() const;
-  std::string summary() const;  // "frame time: median X ms, worst Y ms over N frames"
+// Frame times of a run, in milliseconds, kept in a fixed number of counters however long the run:
+// each time counts in a bin 1 % wide (from 1 us to 100 s; shorter and longer times count in the
+// end bins), so the median and the 99th percentile are known within 1 %, the worst exactly.
+// Adding a time allocates nothing.
+class FrameTimes {
+ public:
+  void add(double ms);
+  long count() const { return count_; }
+  double median() const { return quantile(0.5); }
+  double p99() const { return quantile(0.99); }
+  double worst() const { return worst_; }
+  // The time below which the share q (0 to 1) of the frames took, within 1 %; 0 before any frame.
+  double quantile(double q) const;
+  // "frame time: median X ms, 99th percentile Y ms, worst Z ms over N frames"
+  std::string summary() const;
+
+ private:
+  static constexpr double kLeast = 1e-3;  // ms
+  static constexpr double kStep = 1.01;   // one bin's upper edge over its lower edge
+  static constexpr int kBins = 1853;      // kLeast * kStep^kBins > 100 s
+  std::array<uint32_t, kBins> bins_{};
+  long count_ = 0;
+  double worst_ = 0;
 };
 
 // One run: the host with the panel's gauges, the stand-in and the scenario flying it.

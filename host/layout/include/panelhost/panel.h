@@ -88,6 +88,12 @@ class WindowPicture {
   // Draws the whole window on the next draw.
   void invalidate() { whole_ = true; }
   const Canvas& canvas() const { return canvas_; }
+  // The areas that the last draw wrote, [x0, x1) x [y0, y1) in window units: the whole window
+  // after a whole drawing, else the boxes of the gauges redrawn (none when nothing changed).
+  struct Area {
+    int x0, y0, x1, y1;
+  };
+  const std::vector<Area>& drawn() const { return drawn_; }
 
  private:
   void draw_area(const PanelWindow& window, int x0, int y0, int x1, int y1);
@@ -98,6 +104,7 @@ class WindowPicture {
   std::vector<uint64_t> shown_;       // per gauge: the drawing of it that the picture shows
   std::vector<BoxScaler> scalers_;    // per gauge
   std::vector<Canvas> missing_;       // per gauge that could not be had: its marked box
+  std::vector<Area> drawn_;           // room for one area per gauge, kept
 };
 
 // The box that a placement's gauge is drawn into: w and h as given; without h the gauge's aspect
