@@ -19,7 +19,7 @@
 #include <string>
 
 #include "alloc_count.h"
-#include "panelhost/fly.h"
+#include "panelhost/flight_loop.h"
 #include "panelhost/live.h"
 #include "panelhost/render.h"
 
