@@ -52,9 +52,9 @@ TEST(BoundedGrowth, FrameTimesGiveMedianPercentileAndWorst) {
     SCOPED_TRACE(c.what);
     FrameTimes t;
     for (double ms : c.ms) t.add(ms);
-    EXPECT_EQ(t.count(), c.ms.size());
+    EXPECT_EQ(t.count(), static_cast<long>(c.ms.size()));
     EXPECT_NEAR(t.median(), c.median, c.median * 0.01 + 1e-9);
-    EXPECT_NEAR(t.percentile(0.99), c.p99, c.p99 * 0.01 + 1e-9);
+    EXPECT_NEAR(t.p99(), c.p99, c.p99 * 0.01 + 1e-9);
     EXPECT_DOUBLE_EQ(t.worst(), c.worst);
   }
   // A day of frames at 60 a second, and times no frame should take, change nothing of its size.
@@ -63,7 +63,7 @@ TEST(BoundedGrowth, FrameTimesGiveMedianPercentileAndWorst) {
   std::exponential_distribution<double> times(1.0);
   for (int i = 0; i < 5'184'000; ++i) day.add(times(random));
   for (double odd : {-1.0, 0.0, 1e-12, 1e12, std::nan("")}) day.add(odd);
-  EXPECT_EQ(day.count(), 5'184'005u);
+  EXPECT_EQ(day.count(), 5'184'005L);
   EXPECT_NEAR(day.median(), std::log(2.0), 0.01);
   EXPECT_DOUBLE_EQ(day.worst(), 1e12);
 }

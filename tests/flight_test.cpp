@@ -170,4 +170,37 @@ TEST_F(ClickTest, AnsweredClicksChangeTheGauge) {
   if (clicked == 0) GTEST_SKIP() << "no module with answered clicks is built yet";
 }
 
+// The frame times' bounded summary: the median and 99th percentile within its 1 % bins, the worst
+// exactly, whatever is added (no frame, hostile values, a very long run).
+TEST(FrameTimes, SummarisesWithinOnePercent) {
+  struct Case {
+    const char* what;
+    std::vector<double> times;
+    double median, p99, worst;
+  };
+  std::vector<double> ramp;
+  for (int k = 1; k <= 1000; ++k) ramp.push_back(k * 0.01);  // 0.01 .. 10 ms
+  const std::vector<Case> cases = {
+      {"no frame", {}, 0, 0, 0},
+      {"one frame", {2.5}, 2.5, 2.5, 2.5},
+      {"a ramp", ramp, 5.0, 9.9, 10.0},
+      {"one slow frame among fast ones", {1, 1, 1, 1, 1, 1, 1, 1, 1, 400}, 1, 400, 400},
+      {"not finite or negative: counted as 0", {std::nan(""), -3, INFINITY, 1}, 0.001, 1, 1},
+  };
+  for (const Case& c : cases) {
+    panelhost::fly::FrameTimes t;
+    for (double v : c.times) t.add(v);
+    EXPECT_EQ(t.count(), static_cast<long>(c.times.size())) << c.what;
+    EXPECT_NEAR(t.median(), c.median, c.median * 0.01) << c.what;
+    EXPECT_NEAR(t.p99(), c.p99, c.p99 * 0.01) << c.what;
+    EXPECT_DOUBLE_EQ(t.worst(), c.worst) << c.what;
+  }
+  panelhost::fly::FrameTimes day;  // a day of frames at 18 a second, in the same room
+  for (long k = 0; k < 18L * 86400; ++k) day.add(k % 200 == 0 ? 50.0 : 1.0);
+  EXPECT_NEAR(day.median(), 1.0, 0.01);
+  EXPECT_NEAR(day.p99(), 1.0, 0.01);
+  EXPECT_NEAR(day.quantile(0.999), 50.0, 0.5);
+  EXPECT_EQ(day.worst(), 50.0);
+}
+
 }  // namespace

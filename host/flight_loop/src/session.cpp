@@ -21,33 +21,31 @@
 namespace panelhost::fly {
 
 void FrameTimes::add(double ms) {
-  if (!std::isfinite(ms) || ms < 0) ms = 0;
-  std::size_t step = 0;
-  if (ms > kFirst) step = std::min(kSteps - 1, static_cast<std::size_t>(std::log(ms / kFirst) / std::log(kStep)) + 1);
-  ++counts_[step];
+  const double v = std::isfinite(ms) ? std::max(ms, 0.0) : 0.0;
+  const int bin = v <= kLeast ? 0 : static_cast<int>(std::log(v / kLeast) / std::log(kStep)) + 1;
+  ++bins_[static_cast<size_t>(std::min(bin, kBins - 1))];
   ++count_;
-  worst_ = std::max(worst_, ms);
+  worst_ = std::max(worst_, v);
 }
 
-double FrameTimes::percentile(double fraction) const {
+double FrameTimes::quantile(double q) const {
   if (count_ == 0) return 0;
-  // The time of the frame at that rank: the middle of its step, never past the worst.
-  const auto rank = static_cast<uint64_t>(std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count_)));
-  uint64_t seen = 0;
-  for (std::size_t step = 0; step < kSteps; ++step) {
-    seen += counts_[step];
-    if (seen >= std::max<uint64_t>(rank, 1)) {
-      if (step == 0) return std::min(kFirst, worst_);
-      return std::min(kFirst * std::pow(kStep, static_cast<double>(step) - 0.5), worst_);
-    }
+  const long rank = std::clamp(static_cast<long>(std::ceil(q * static_cast<double>(count_))), 1L, count_);
+  long seen = 0;
+  for (int b = 0; b < kBins; ++b) {
+    seen += bins_[static_cast<size_t>(b)];
+    if (seen < rank) continue;
+    // The middle of the bin (bin b > 0 holds (kLeast kStep^(b-1), kLeast kStep^b]), never past the worst.
+    const double mid = b == 0 ? kLeast : kLeast * std::pow(kStep, b - 0.5);
+    return std::min(mid, worst_);
   }
   return worst_;
 }
 
 std::string FrameTimes::summary() const {
   char text[200];
-  std::snprintf(text, sizeof text, "frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %zu frames",
-                median(), percentile(0.99), worst(), count_);
+  std::snprintf(text, sizeof text, "frame time: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms over %ld frames",
+                median(), p99(), worst(), count_);
   return text;
 }
 

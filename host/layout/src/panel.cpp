@@ -275,10 +275,10 @@ uint64_t shown_state(const PlacedGauge& g) {
 }  // namespace
 
 int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
+  drawn_.clear();
   for (const PlacedGauge& g : window.gauges)
     if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
   const std::size_t n = window.gauges.size();
-  drawn_.clear();
   const Canvas* ground = window.background(panel.lights_on());
   if (window_ != &window || shown_.size() != n || canvas_.width != window.layout.width ||
       canvas_.height != window.layout.height || ground != ground_)

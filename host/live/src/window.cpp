@@ -1,6 +1,8 @@
-// The live panel window: SDL2 draws the panel windows scaled to the window's size, one texture
-// per gauge that is uploaded only when the gauge's picture was redrawn; the mouse goes to the
-// gauge under it (captured while the button is held, with repeats at the simulator's rate).
+// The live panel window: each panel window is kept as a picture in which only the boxes of the
+// gauges redrawn are drawn again, scaled once to the screen's pixels and uploaded, only where it
+// changed, into a texture of the renderer's own pixel format, which the renderer copies pixel for
+// pixel; a frame in which nothing changed presents nothing. The mouse goes to the gauge under it
+// (captured while the button is held, with repeats at the simulator's rate).
 
 #include "panelhost/live.h"
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "panelhost/box_scaler.h"
 #include "panelhost/pointer_info.h"
 #include "panelhost/render.h"
 #include "panelhost/scenario.h"
@@ -81,6 +84,32 @@ SDL_BlendMode premultiplied() {
                                     SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
+// A panel window as the live window shows it: its kept picture (window units), that picture
+// scaled to the screen's pixels, and the texture it is uploaded into.
+struct Shown {
+  panel::WindowPicture picture;
+  BoxScaler scaler;
+  Canvas scaled;
+  SDL_Texture* texture = nullptr;
+  Shown() = default;
+  Shown(const Shown&) = delete;
+  Shown& operator=(const Shown&) = delete;
+  ~Shown() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  }
+};
+
+// The renderer's own format among those whose bytes are the host's pixels (0xAARRGGBB words; an
+// opaque picture's are the same in XRGB): an upload is then a copy, converting nothing.
+Uint32 native_format(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) == 0)
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+      if (info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB888)
+        return info.texture_formats[i];
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
 // Uploads a picture into a texture (made or remade at the picture's size).
 void upload(SDL_Renderer* r, Texture& t, const Canvas& c) {
   if (c.width <= 0 || c.height <= 0) return;
@@ -127,14 +156,15 @@ std::string clock_text(double seconds) {
 class LiveWindow {
  public:
   LiveWindow(fly::Session& s, SDL_Window* w, SDL_Renderer* r)
-      : s_(s), window_(w), renderer_(r), open_(visible_windows(*s.panel)), keyed_(s.panel->title_order()) {
+      : s_(s), window_(w), renderer_(r), open_(visible_windows(*s.panel)), keyed_(s.panel->title_order()),
+        format_(native_format(r)), titles_(s.panel->windows().size()) {
     for (int c = 0; c < SDL_NUM_SYSTEM_CURSORS; ++c) cursors_[c] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(c));
+    for (std::size_t i = 0; i < s.panel->windows().size(); ++i) shown_.push_back(std::make_unique<Shown>());
     set_view(-1);
   }
   ~LiveWindow() {
-    textures_.clear();
-    backgrounds_.clear();
-    labels_.clear();
+    shown_.clear();
+    titles_.clear();
     for (SDL_Cursor* c : cursors_)
       if (c != nullptr) SDL_FreeCursor(c);
   }
@@ -143,7 +173,9 @@ class LiveWindow {
     solo_ = solo;
     view_ = view_of(*s_.panel, solo, open_);
     SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
+    dirty_ = true;
   }
+
 
   // Where a point of a panel window is in SDL window pixels.
   std::pair<int, int> to_window(std::size_t window, double x, double y) const {
@@ -160,6 +192,11 @@ class LiveWindow {
     switch (e.type) {
       case SDL_QUIT:
         return false;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN)
+          redraw_all();
+        break;
       case SDL_KEYDOWN:
         return key(e.key.keysym);
       case SDL_KEYUP:
@@ -199,67 +236,50 @@ class LiveWindow {
     }
   }
 
+  // Brings every shown panel window up to date and presents the frame, when anything changed.
   void draw() {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    float scale_x = 1, scale_y = 1;
+    SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
+    const float scale = scale_x > 0 ? scale_x : 1;
+    for (const Pane& p : view_.panes) bring_up_to_date(p, scale);
+    const panel::PointerInfo under = under_mouse();
+    update_status(under.help);
+    update_cursor(under.cursor);
+    const auto drawn = clock::now();
+    times_.drawing.add(std::chrono::duration<double, std::milli>(drawn - start).count());
+    if (!dirty_) {
+      times_.present.add(0);
+      return;
+    }
+    dirty_ = false;
     SDL_SetRenderDrawColor(renderer_, 26, 27, 28, 255);
     SDL_RenderClear(renderer_);
     for (const Pane& p : view_.panes) {
-      panel::PanelWindow& w = s_.panel->windows()[p.window];
-      const auto& bg = w.layout.background;
-      SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g), static_cast<Uint8>(bg.b), 255);
-      SDL_Rect rect{p.x, p.y, w.layout.width, w.layout.height};
-      SDL_RenderFillRect(renderer_, &rect);
-      SDL_RenderSetClipRect(renderer_, &rect);
-      if (const Canvas* ground = w.background(s_.panel->lights_on())) {
-        auto& [shown, t] = backgrounds_[p.window];
-        if (shown != ground) {
-          upload(renderer_, t, *ground);
-          shown = ground;
-        }
-        if (t.texture != nullptr) SDL_RenderCopy(renderer_, t.texture, nullptr, &rect);
-      }
-      for (panel::PlacedGauge& g : w.gauges) {
-        Texture& t = textures_[&g];
-        if (g.gauge != nullptr) {
-          if (!g.gauge->installed) continue;
-          plot(s_.host, *g.gauge);
-          if (t.redraws != g.gauge->redraws) {
-            upload(renderer_, t, picture(*g.gauge));
-            t.redraws = g.gauge->redraws;
-            ++uploads_;
-          }
-        } else if (t.texture == nullptr) {
-          Canvas c;
-          c.reset(g.w, g.h);
-          panel::PlacedGauge local = g;
-          local.placement.x = local.placement.y = 0;
-          panel::draw_missing(c, local);
-          upload(renderer_, t, c);
-        }
-        if (t.texture == nullptr || t.empty) continue;
-        SDL_Rect dst{p.x + g.placement.x, p.y + g.placement.y, g.w, g.h};
-        SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
-      }
-      SDL_RenderSetClipRect(renderer_, nullptr);
-      draw_text("title" + std::to_string(p.window), {w.layout.title}, p.x, p.y - kTitle + 2, 12);
+      const Shown& shown = *shown_[p.window];
+      if (shown.texture == nullptr) continue;
+      // One texture pixel to one screen pixel.
+      const SDL_FRect dst{static_cast<float>(p.x), static_cast<float>(p.y), shown.scaled.width / scale,
+                          shown.scaled.height / scale};
+      SDL_RenderCopyF(renderer_, shown.texture, nullptr, &dst);
+      copy_label(title(p.window), p.x, p.y - kTitle + 2);
     }
-    std::string status = clock_text(s_.time()) + "  " + s_.flight->phase() + (paused_ ? "  PAUSED" : "") +
-                         (speed_ != 1.0 ? "  x" + speed_text() : "") + "   F1: keys";
-    std::vector<std::string> lines = {status};
-    if (s_.feed) lines.push_back(s_.status());
-    const panel::PointerInfo under = under_mouse();
-    if (!under.help.empty()) lines.push_back(under.help);
-    if (show_keys_) {
-      for (const KeyHelp& k : key_help()) lines.push_back(std::string(k.key) + ": " + k.action);
-      for (std::size_t k = 0; k < keyed_.size() && k < 9; ++k)
-        lines.push_back("  Shift+" + std::to_string(k + 1) + ": " + s_.panel->windows()[keyed_[k]].layout.title +
-                        (open_[keyed_[k]] ? " (open)" : " (closed)"));
-    }
-    draw_text("status", lines, 4, view_.height - static_cast<int>(lines.size() * 16 + 12), 11);
-    update_cursor(under.cursor);
+    copy_label(status_, 4, view_.height - status_.h - 4);
     SDL_RenderPresent(renderer_);
+    ++times_.presents;
+    times_.present.add(std::chrono::duration<double, std::milli>(clock::now() - drawn).count());
   }
 
-  uint64_t uploads() const { return uploads_; }
+  // Something on the screen must be drawn again: the window was shown, exposed or resized.
+  void redraw_all() {
+    dirty_ = true;
+    for (auto& shown : shown_) shown->picture.invalidate();
+  }
+
+  // Where the frames' time went.
+  LiveTimes& times() { return times_; }
+
 
  private:
   double local_x_(int x) const { return x - pane_of_capture_.x; }
@@ -297,15 +317,99 @@ class LiveWindow {
     if (c != nullptr && c != SDL_GetCursor()) SDL_SetCursor(c);
   }
 
-  void draw_text(const std::string& key, const std::vector<std::string>& lines, int x, int y, double size) {
-    auto& [shown, texture] = labels_[key];
-    if (shown != lines || texture.texture == nullptr) {
-      shown = lines;
-      upload(renderer_, texture, label_picture(lines, size));
+  // The panel window of a pane brought up to date: the gauges redrawn, the boxes they changed
+  // scaled to the screen's pixels and uploaded. The texture is (re)made at the pane's size on the
+  // screen; all of it is drawn and uploaded then.
+  void bring_up_to_date(const Pane& p, float scale) {
+    const panel::PanelWindow& w = s_.panel->windows()[p.window];
+    Shown& shown = *shown_[p.window];
+    const int tw = std::max(1, static_cast<int>(std::lround(w.layout.width * scale)));
+    const int th = std::max(1, static_cast<int>(std::lround(w.layout.height * scale)));
+    if (shown.texture == nullptr || shown.scaled.width != tw || shown.scaled.height != th) {
+      if (shown.texture != nullptr) SDL_DestroyTexture(shown.texture);
+      shown.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, tw, th);
+      if (shown.texture == nullptr) return;
+      SDL_SetTextureBlendMode(shown.texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(shown.texture, SDL_ScaleModeNearest);
+      shown.scaled.reset(tw, th);
+      shown.picture.invalidate();
     }
-    if (texture.texture == nullptr) return;
-    SDL_Rect dst{x, y, texture.w, texture.h};
-    SDL_RenderCopy(renderer_, texture.texture, nullptr, &dst);
+    shown.picture.draw(*s_.panel, w);
+    const Canvas& from = shown.picture.canvas();
+    if (from.width <= 0 || from.height <= 0) return;
+    const double sx = static_cast<double>(tw) / from.width, sy = static_cast<double>(th) / from.height;
+    for (const Box& a : shown.picture.drawn()) {
+      // The screen pixels that the area's pixels reach, with one pixel more for the filter.
+      const int x0 = std::max(0, static_cast<int>(std::floor(a.x * sx)) - 1);
+      const int y0 = std::max(0, static_cast<int>(std::floor(a.y * sy)) - 1);
+      const int x1 = std::min(tw, static_cast<int>(std::ceil((a.x + a.w) * sx)) + 1);
+      const int y1 = std::min(th, static_cast<int>(std::ceil((a.y + a.h) * sy)) + 1);
+      if (x0 >= x1 || y0 >= y1) continue;
+      shown.scaler.draw(shown.scaled, from, 0, 0, tw, th, x0, y0, x1, y1);
+      const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+      SDL_UpdateTexture(shown.texture, &rect, shown.scaled.pixels.data() + static_cast<std::size_t>(y0) * tw + x0,
+                        tw * 4);
+      ++times_.uploads;
+      dirty_ = true;
+    }
+  }
+
+  // A panel window's title, made once.
+  const Texture& title(std::size_t window) {
+    Texture& t = titles_[window];
+    if (t.texture == nullptr) upload(renderer_, t, label_picture({s_.panel->windows()[window].layout.title}, 12));
+    return t;
+  }
+
+  void copy_label(const Texture& t, int x, int y) {
+    if (t.texture == nullptr) return;
+    const SDL_Rect dst{x, y, t.w, t.h};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+  }
+
+  // The status lines: the clock, the phase, the speed and the whole frame's times (these once a
+  // second), the feed's status, the help text under the mouse and, with F1, the keys. Put
+  // together in kept room; drawn again only when they changed.
+  void update_status(const std::string& help) {
+    const int second = static_cast<int>(s_.time());
+    if (second != status_second_) {
+      status_second_ = second;
+      const fly::FrameTimes& whole = times_.whole;
+      std::snprintf(frame_text_, sizeof frame_text_, "frame %.2f ms, 99%% %.2f ms, worst %.1f ms", whole.median(),
+                    whole.p99(), whole.worst());
+    }
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%d:%02d", second / 60, second % 60);
+    char speed[24] = "";
+    if (speed_ != 1.0) std::snprintf(speed, sizeof speed, "  x%g", speed_);
+    std::size_t n = 0;
+    auto line = [&]() -> std::string& {
+      if (wanted_.size() <= n) wanted_.emplace_back();
+      return wanted_[n++];
+    };
+    std::string& first = line();
+    first.assign(clock);
+    first.append("  ").append(s_.flight->phase()).append(paused_ ? "  PAUSED" : "").append(speed);
+    first.append("   ").append(frame_text_).append("   F1: keys");
+    if (s_.feed) line() = s_.status();
+    if (!help.empty()) line().assign(help);
+    if (show_keys_) {
+      for (const KeyHelp& k : key_help()) line().assign(k.key).append(": ").append(k.action);
+      for (std::size_t k = 0; k < keyed_.size() && k < 9; ++k)
+        line()
+            .assign("  Shift+")
+            .append(1, static_cast<char>('1' + k))
+            .append(": ")
+            .append(s_.panel->windows()[keyed_[k]].layout.title)
+            .append(open_[keyed_[k]] ? " (open)" : " (closed)");
+    }
+    const bool same = n == shown_lines_ &&
+                      std::equal(wanted_.begin(), wanted_.begin() + static_cast<long>(n), status_lines_.begin());
+    if (same && status_.texture != nullptr) return;
+    status_lines_.assign(wanted_.begin(), wanted_.begin() + static_cast<long>(n));
+    shown_lines_ = n;
+    upload(renderer_, status_, label_picture(status_lines_, 11));
+    dirty_ = true;
   }
 
   std::string speed_text() const {
@@ -380,9 +484,16 @@ class LiveWindow {
   int solo_ = -1;
   std::vector<bool> open_;           // per window: open (shown side by side with the others open)
   std::vector<std::size_t> keyed_;   // the windows in the order of [Window Titles]: Shift+1, Shift+2, ...
-  std::map<const panel::PlacedGauge*, Texture> textures_;
-  std::map<std::size_t, std::pair<const Canvas*, Texture>> backgrounds_;  // per window: the one uploaded
-  std::map<std::string, std::pair<std::vector<std::string>, Texture>> labels_;
+  Uint32 format_;                              // the textures' pixel format
+  std::vector<std::unique_ptr<Shown>> shown_;  // per panel window
+  std::vector<Texture> titles_;                // per panel window
+  Texture status_;
+  std::vector<std::string> wanted_, status_lines_;  // the status lines wanted, and shown
+  std::size_t shown_lines_ = 0;
+  int status_second_ = -1;
+  char frame_text_[96] = "";
+  LiveTimes times_;
+  bool dirty_ = true;  // something to present
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   panel::PlacedGauge* captured_ = nullptr;
   Pane pane_of_capture_;
@@ -392,7 +503,6 @@ class LiveWindow {
   bool show_keys_ = false;
   double speed_ = 1.0;
   double ticks_due_ = 0;
-  uint64_t uploads_ = 0;
 };
 
 }  // namespace
@@ -451,8 +561,7 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return -1;
   }
-  fly::FrameTimes whole;
-  uint64_t uploads = 0;
+  LiveTimes times;
   {
     LiveWindow live(session, window, renderer);
     live.set_view(solo);
@@ -465,25 +574,30 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
       bool running = true;
       for (SDL_Event e; running && SDL_PollEvent(&e);) running = live.handle(e);
       if (!running) break;
+      const auto ticks = clock::now();
       live.run_ticks();
+      live.times().simulation.add(std::chrono::duration<double, std::milli>(clock::now() - ticks).count());
       live.draw();
-      whole.add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+      live.times().whole.add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
       if (options.seconds > 0 && session.time() >= options.seconds) break;
       auto to_window = [&](std::size_t w, double x, double y) { return live.to_window(w, x, y); };
       if (hook != nullptr && hook->after_frame && !hook->after_frame(frame, SDL_GetWindowID(window), to_window)) break;
+      if (hook != nullptr && hook->unpaced) continue;
       next += std::chrono::duration_cast<clock::duration>(period);
       auto now = clock::now();
       if (next > now) SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(next - now).count()));
       else next = now;
     }
-    uploads = live.uploads();
+    times = live.times();
   }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::cout << "panelhost fly: flew " << clock_text(session.time()) << " (" << session.flight->phase() << ") live\n"
             << "panelhost fly: simulation and gauges, " << session.times.summary() << "\n"
-            << "panelhost fly: whole frame with drawing, " << whole.summary() << "; " << uploads << " gauge uploads\n";
+            << "panelhost fly: whole frame with drawing, " << times.whole.summary() << "; " << times.uploads
+            << " areas uploaded, " << times.presents << " frames presented\n";
+  if (hook != nullptr && hook->times != nullptr) *hook->times = times;
   return 0;
 }
 

@@ -40,25 +40,28 @@ inline constexpr double kFrameRate = 18.0;
 // The wall clock that modules read starts here and follows the flight's time.
 inline constexpr int64_t kEpoch = 1700000000;
 
-// Frame times of a run, in milliseconds, kept as a summary of fixed size however long the run: a
-// count for each step of 1 % from 1 us to 100 s (shorter and longer times in the end steps), the
-// worst and the number of frames. The median and the 99th percentile come to within 1 %.
+// Frame times of a run, in milliseconds, kept in a fixed number of counters however long the run:
+// each time counts in a bin 1 % wide (from 1 us to 100 s; shorter and longer times count in the
+// end bins), so the median and the 99th percentile are known within 1 %, the worst exactly.
+// Adding a time allocates nothing.
 class FrameTimes {
  public:
   void add(double ms);
-  std::size_t count() const { return count_; }
-  double median() const { return percentile(0.5); }
-  double percentile(double fraction) const;  // 0 before the first frame
+  long count() const { return count_; }
+  double median() const { return quantile(0.5); }
+  double p99() const { return quantile(0.99); }
   double worst() const { return worst_; }
+  // The time below which the share q (0 to 1) of the frames took, within 1 %; 0 before any frame.
+  double quantile(double q) const;
   // "frame time: median X ms, 99th percentile Y ms, worst Z ms over N frames"
   std::string summary() const;
 
  private:
-  static constexpr double kFirst = 1e-3;  // ms
-  static constexpr double kStep = 1.01;
-  static constexpr std::size_t kSteps = 1860;  // up to kFirst * kStep^kSteps, about 100 s
-  std::array<uint64_t, kSteps> counts_{};
-  std::size_t count_ = 0;
+  static constexpr double kLeast = 1e-3;  // ms
+  static constexpr double kStep = 1.01;   // one bin's upper edge over its lower edge
+  static constexpr int kBins = 1853;      // kLeast * kStep^kBins > 100 s
+  std::array<uint32_t, kBins> bins_{};
+  long count_ = 0;
   double worst_ = 0;
 };
 

@@ -21,8 +21,21 @@ bool display_available();
 // SDL window `window_id`), look at the session. `to_window` turns a point of a panel window
 // (window index, x, y in its own units) into SDL window pixels. Return false to end the run.
 using ToWindow = std::function<std::pair<int, int>(std::size_t window, double x, double y)>;
+
+// Where a live frame's time goes, in milliseconds: the whole frame (events, simulation, gauges,
+// drawing, upload and present), the simulation with the gauges' frames, bringing the panel
+// windows' pictures up to date and uploading what changed, and copying them to the screen and
+// presenting (0 for a frame in which nothing changed).
+struct LiveTimes {
+  fly::FrameTimes whole, simulation, drawing, present;
+  uint64_t uploads = 0;   // areas uploaded
+  uint64_t presents = 0;  // frames presented
+};
+
 struct FrameHook {
   std::function<bool(long frame, uint32_t window_id, const ToWindow& to_window)> after_frame;
+  bool unpaced = false;         // frames back to back, not at the simulator's rate (a benchmark)
+  LiveTimes* times = nullptr;   // when given, filled with the run's frame times at its end
 };
 
 // Flies the session in a window until it is closed (Escape or the window's close button), the
