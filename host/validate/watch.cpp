@@ -251,4 +251,16 @@ std::set<int32_t> Watch::looked_up() const {
   return std::set<int32_t>(s.tokens.begin(), s.tokens.begin() + static_cast<std::ptrdiff_t>(s.token_count));
 }
 
+std::set<int32_t> tokens_read(const Gauge& g, const Watch& watch) {
+  std::set<int32_t> tokens = watch.looked_up();
+  for (const Node& node : g.nodes) {
+    for (const MotionSlot& m : motions(g.header->version, *node.element))
+      if (m.source->token != 0) tokens.insert(m.source->token);
+    if (node.element->kind == zt::kString && g.header->version == zt::kGaugeVersion)
+      for (const zt::ModuleVariable& v : reinterpret_cast<const zt::StringElement*>(node.element)->sources)
+        if (v.token != 0) tokens.insert(v.token);
+  }
+  return tokens;
+}
+
 }  // namespace panelhost::validate

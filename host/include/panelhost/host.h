@@ -31,6 +31,7 @@
 #include "zt84/platform.h"
 #include "zt84/records.h"
 #include "zt84/services.h"
+#include "zt84/tokens.h"
 
 namespace panelhost {
 
@@ -42,7 +43,8 @@ class HostError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class VariableKind { f64, i32, text };
+// How the host keeps a token's value: the vocabulary's kinds (number, whole, text).
+using VariableKind = zt::VariableKind;
 
 class Host {
  public:
@@ -160,9 +162,6 @@ class Host {
   KeyEventListener key_listener_;
   std::map<std::string, std::shared_ptr<void>> attachments_;  // last: destroyed first
 };
-
-// The kind in which the host keeps a token unless told otherwise.
-VariableKind default_kind(int32_t token);
 
 // The name of an element's kind, as the dump gives it.
 const char* kind_name(const Node& node);
