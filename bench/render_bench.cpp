@@ -153,7 +153,8 @@ std::vector<uint32_t> texture_pixels(int64_t kind) {
 
 double angle_of(int64_t n) { return static_cast<double>(n) * 0.37; }
 
-// state.range(1): the version of the inner loop (panelhost::raster::Path: 0 plain, 1 SSE2, 2 AVX2).
+// state.range(1): the version of the inner loop (panelhost::raster::Path: 0 plain, 1 SSE2, 2 AVX2,
+// 3 AVX-512).
 void BM_TurnedWindowHost(benchmark::State& state) {
   const auto path = static_cast<panelhost::raster::Path>(state.range(1));
   const panelhost::raster::Path before = panelhost::raster::path();
@@ -180,7 +181,7 @@ void BM_TurnedWindowHost(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWin * kWin);
   panelhost::raster::use_path(before);
 }
-BENCHMARK(BM_TurnedWindowHost)->ArgsProduct({{0, 1}, {0, 1, 2}});
+BENCHMARK(BM_TurnedWindowHost)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
 
 void BM_TurnedWindowCairo(benchmark::State& state) {
   std::vector<uint32_t> tex = texture_pixels(state.range(0));

@@ -1,17 +1,17 @@
-// The versions of the turned-image inner loop (plain, SSE2, AVX2) draw the same pictures: many
-// seeded random turned, scaled, shifted and masked draws, each pixel compared between the plain
-// version and every vector version this processor runs.
+// The versions of the turned-image inner loop (plain, SSE2, AVX2, AVX-512) draw the same pictures:
+// many seeded random turned, scaled, shifted and masked draws, each pixel compared between the
+// plain version and every vector version this processor runs.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "panelhost/image.h"
+#include "pixel_loops.h"
 #include "render_raster.h"
 
 namespace {
@@ -125,14 +125,6 @@ Draw random_draw(Dice& dice) {
   return d;
 }
 
-// The vector versions that this processor runs.
-std::vector<Path> vector_versions() {
-  std::vector<Path> fast;
-  for (Path p : {Path::sse2, Path::avx2})
-    if (raster::runs_here(p)) fast.push_back(p);
-  return fast;
-}
-
 std::vector<uint32_t> drawn_by(Path path, const Draw& d) {
   EXPECT_TRUE(raster::use_path(path));
   std::vector<uint32_t> picture = d.ground;
@@ -152,60 +144,65 @@ uint64_t checksum(uint64_t h, const std::vector<uint32_t>& pixels) {
   return h;
 }
 
-int channel_distance(uint32_t a, uint32_t b) {
-  int most = 0;
-  for (int k = 0; k < 32; k += 8) most = std::max(most, std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)));
-  return most;
-}
+constexpr uint64_t kFnvStart = 0xCBF29CE484222325ull;
+constexpr uint32_t kSeed = 20261214;
+constexpr int kDraws = 600;
 
 // The plain version's pictures of the seeded draws, as recorded: a change here is a change in
 // what every version draws.
 constexpr uint64_t kPlainChecksum = 0x273d68ec0b736d36ull;
 
-TEST_F(RasterPathsTest, EveryVersionDrawsThePlainVersionsPixels) {
-  const std::vector<Path> fast = vector_versions();
-  if (fast.empty()) GTEST_SKIP() << "this processor runs no vector version";
-
-  Dice dice(20261214);
-  uint64_t plain_sum = 0xCBF29CE484222325ull;
-  std::vector<uint64_t> fast_sum(fast.size(), plain_sum);
-  std::vector<long> differing(fast.size(), 0);
+TEST_F(RasterPathsTest, ThePlainVersionDrawsTheRecordedPictures) {
+  Dice dice(kSeed);
+  uint64_t sum = kFnvStart;
   long pixels = 0, changed = 0;
-  for (int n = 0; n < 600; ++n) {
+  for (int n = 0; n < kDraws; ++n) {
     const Draw d = random_draw(dice);
     const std::vector<uint32_t> plain = drawn_by(Path::plain, d);
-    plain_sum = checksum(plain_sum, plain);
+    sum = checksum(sum, plain);
     pixels += static_cast<long>(plain.size());
     for (size_t i = 0; i < plain.size(); ++i) changed += plain[i] != d.ground[i];
-    for (size_t f = 0; f < fast.size(); ++f) {
-      const std::vector<uint32_t> got = drawn_by(fast[f], d);
-      fast_sum[f] = checksum(fast_sum[f], got);
-      for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == plain[i]) continue;
-        ++differing[f];
-        ASSERT_LE(channel_distance(got[i], plain[i]), 1)
-            << raster::path_name(fast[f]) << ", draw " << n << ", pixel (" << i % static_cast<size_t>(d.width) << ", "
-            << i / static_cast<size_t>(d.width) << "): " << std::hex << got[i] << " where plain draws " << plain[i];
-      }
-    }
   }
   // The draws must exercise the loops: most of them change pixels.
   EXPECT_GT(changed, pixels / 10);
-  std::printf("plain: %ld pixels, %ld drawn, checksum %016llx\n", pixels, changed,
-              static_cast<unsigned long long>(plain_sum));
-  for (size_t f = 0; f < fast.size(); ++f)
-    std::printf("%s: %ld pixels differ from plain, checksum %016llx\n", raster::path_name(fast[f]), differing[f],
-                static_cast<unsigned long long>(fast_sum[f]));
-  EXPECT_EQ(plain_sum, kPlainChecksum);
+  EXPECT_EQ(sum, kPlainChecksum) << std::hex << sum;
+}
+
+// Each vector version, where this processor runs it (skipped, saying so, where it does not).
+class RasterVersionTest : public RasterPathsTest, public ::testing::WithParamInterface<Path> {
+ protected:
+  void SetUp() override {
+    if (!raster::runs_here(GetParam()))
+      GTEST_SKIP() << "this processor cannot run the " << raster::path_name(GetParam()) << " version";
+  }
+};
+
+// The seeded draws, each pixel as the plain version draws it, and so the recorded checksum.
+TEST_P(RasterVersionTest, DrawsThePlainVersionsPixels) {
+  Dice dice(kSeed);
+  uint64_t sum = kFnvStart;
+  long differing = 0;
+  for (int n = 0; n < kDraws; ++n) {
+    const Draw d = random_draw(dice);
+    const std::vector<uint32_t> plain = drawn_by(Path::plain, d);
+    const std::vector<uint32_t> got = drawn_by(GetParam(), d);
+    sum = checksum(sum, got);
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (got[i] == plain[i]) continue;
+      if (differing++ == 0)
+        ADD_FAILURE() << "draw " << n << ", pixel (" << i % static_cast<size_t>(d.width) << ", "
+                      << i / static_cast<size_t>(d.width) << "): " << std::hex << got[i] << " where plain draws "
+                      << plain[i];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(sum, kPlainChecksum) << std::hex << sum;
 }
 
 // Bitmaps and windows shrunk for a picture drawn smaller than its gauge (partly transparent
-// texels, partly covered window edges, drawn a few pixels at a time): every version still draws
-// the plain version's pixels.
-TEST_F(RasterPathsTest, ShrunkBitmapsAndWindowsDrawAlikeOnEveryVersion) {
-  const std::vector<Path> fast = vector_versions();
-  if (fast.empty()) GTEST_SKIP() << "this processor runs no vector version";
-
+// texels, partly covered window edges, drawn a few pixels at a time): still the plain version's
+// pixels.
+TEST_P(RasterVersionTest, DrawsShrunkBitmapsAndWindowsAsThePlainVersion) {
   Dice dice(20261215);
   long partial_runs = 0;
   for (int n = 0; n < 300; ++n) {
@@ -217,14 +214,51 @@ TEST_F(RasterPathsTest, ShrunkBitmapsAndWindowsDrawAlikeOnEveryVersion) {
       partial_runs += static_cast<long>(d.window.partial.runs.size());
     }
     const std::vector<uint32_t> plain = drawn_by(Path::plain, d);
-    for (Path f : fast) {
-      const std::vector<uint32_t> got = drawn_by(f, d);
-      for (size_t i = 0; i < got.size(); ++i)
-        ASSERT_LE(channel_distance(got[i], plain[i]), 1) << raster::path_name(f) << ", draw " << n << ", pixel " << i;
-    }
+    const std::vector<uint32_t> got = drawn_by(GetParam(), d);
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], plain[i]) << "draw " << n << ", pixel " << i;
   }
   EXPECT_GT(partial_runs, 1000);  // the windows' partly covered edges were drawn through
 }
+
+// Rows laid over, through coverages and tinted (every length from 0 to 70, so that each vector
+// width's tail is met, at odd offsets), over grounds of every opacity: the plain version's pixels.
+TEST_P(RasterVersionTest, LaysPixelsOverAsThePlainVersion) {
+  Dice dice(20261216);
+  ASSERT_TRUE(raster::use_path(Path::plain));
+  const raster::PixelLoops plain = raster::loops();
+  ASSERT_TRUE(raster::use_path(GetParam()));
+  const raster::PixelLoops& fast = raster::loops();
+  for (int n = 0; n < 71 * 8; ++n) {
+    const size_t length = static_cast<size_t>(n % 71), at = static_cast<size_t>(dice.in(0, 3));
+    std::vector<uint32_t> ground(length + 4), source(length + 4);
+    std::vector<uint8_t> cover(length + 4);
+    // Runs of one kind (clear, opaque, partly transparent) as pictures have them.
+    auto kind_of_run = [&](std::vector<uint32_t>& v) {
+      for (size_t i = 0; i < v.size();) {
+        const int kind = dice.in(0, 2);
+        for (size_t end = std::min(v.size(), i + static_cast<size_t>(dice.in(1, 20))); i < end; ++i)
+          v[i] = kind == 0 ? 0u : kind == 1 ? (0xFF000000u | (dice.bits() & 0xFFFFFFu)) : premultiplied(dice);
+      }
+    };
+    kind_of_run(ground);
+    kind_of_run(source);
+    for (auto& m : cover) m = static_cast<uint8_t>(dice.in(0, 3) == 0 ? 0 : dice.in(0, 3) == 0 ? 255 : dice.in(0, 255));
+    const uint32_t colour = premultiplied(dice);
+    auto compare = [&](const char* what, auto draw) {
+      std::vector<uint32_t> want = ground, got = ground;
+      draw(plain, want.data() + at);
+      draw(fast, got.data() + at);
+      ASSERT_EQ(got, want) << what << ", length " << length << ", at " << at;
+    };
+    compare("over", [&](const raster::PixelLoops& l, uint32_t* d) { l.over(d, source.data(), length); });
+    compare("through", [&](const raster::PixelLoops& l, uint32_t* d) { l.through(d, source.data(), cover.data(), length); });
+    compare("tint", [&](const raster::PixelLoops& l, uint32_t* d) { l.tint(d, colour, cover.data(), length); });
+    compare("tint whole", [&](const raster::PixelLoops& l, uint32_t* d) { l.tint(d, colour, nullptr, length); });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RasterVersionTest, ::testing::Values(Path::sse2, Path::avx2, Path::avx512),
+                         [](const ::testing::TestParamInfo<Path>& info) { return raster::path_name(info.param); });
 
 TEST_F(RasterPathsTest, VersionsTheProcessorCannotRunAreRefused) {
   EXPECT_TRUE(raster::runs_here(Path::plain));
@@ -233,7 +267,7 @@ TEST_F(RasterPathsTest, VersionsTheProcessorCannotRunAreRefused) {
 #if defined(__x86_64__)
   EXPECT_TRUE(raster::runs_here(Path::sse2));  // every x86-64 has SSE2
 #endif
-  for (Path p : {Path::sse2, Path::avx2}) {
+  for (Path p : raster::kPaths) {
     ASSERT_TRUE(raster::use_path(Path::plain));
     EXPECT_EQ(raster::use_path(p), raster::runs_here(p)) << raster::path_name(p);
     EXPECT_EQ(raster::path(), raster::runs_here(p) ? p : Path::plain) << raster::path_name(p);

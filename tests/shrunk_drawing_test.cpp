@@ -99,7 +99,7 @@ TEST_F(ShrunkDrawingTest, PictureIsTheWholePictureShrunk) {
       SCOPED_TRACE("needle " + std::to_string(v.needle) + ", " + std::to_string(s.w) + " x " + std::to_string(s.h));
       Canvas expected;
       expected.reset(s.w, s.h);
-      panelhost::panel::BoxScaler().draw(expected, whole, 0, 0, s.w, s.h, 0, 0, s.w, s.h);
+      panelhost::BoxScaler().draw(expected, whole, 0, 0, s.w, s.h, 0, 0, s.w, s.h);
       const Canvas shrunk = drawn_at(s.w, s.h);
       ASSERT_EQ(shrunk.width, s.w);
       ASSERT_EQ(shrunk.height, s.h);

@@ -9,11 +9,13 @@
 
 #include "gauge_test.h"
 #include "panelhost/panel.h"
+#include "panelhost/raster_versions.h"
 
 namespace {
 
 using panelhost::Canvas;
-using panelhost::panel::BoxScaler;
+using panelhost::BoxScaler;
+namespace raster = panelhost::raster;
 
 Canvas canvas_of(int w, int h, const std::vector<uint32_t>& pixels) {
   Canvas c;
@@ -86,10 +88,15 @@ Canvas random_picture(std::mt19937& rng, int w, int h) {
   return c;
 }
 
+// The plain version's pixels of the seeded draws below, as recorded: a change here is a change in
+// what every version draws.
+constexpr uint64_t kPlainChecksum = 0x4330ebc6c007bbedull;
+
 // Every version of the inner loops draws the same pixels as the plain one: random pictures scaled
 // into random boxes (shrinking, enlarging, mixed, odd sizes, one-pixel boxes and pictures),
 // clipped at random, over a random ground; and pictures at their own size.
-TEST(BoxScaler, EveryPathDrawsThePlainPixels) {
+TEST(BoxScaler, EveryVersionDrawsThePlainPixels) {
+  const raster::Path before = raster::path();
   std::mt19937 rng(1684);
   uint64_t checksum = 0;
   int compared = 0;
@@ -105,25 +112,24 @@ TEST(BoxScaler, EveryPathDrawsThePlainPixels) {
     const int cx0 = static_cast<int>(rng() % 30), cy0 = static_cast<int>(rng() % 30);
     const int cx1 = cx0 + 1 + static_cast<int>(rng() % 100), cy1 = cy0 + 1 + static_cast<int>(rng() % 100);
     Canvas plain = ground;
-    BoxScaler by_plain;
-    ASSERT_TRUE(by_plain.use(BoxScaler::Path::plain));
-    by_plain.draw(plain, picture, x, y, w, h, cx0, cy0, cx1, cy1);
+    ASSERT_TRUE(raster::use_path(raster::Path::plain));
+    BoxScaler().draw(plain, picture, x, y, w, h, cx0, cy0, cx1, cy1);
     for (uint32_t p : plain.pixels) checksum = checksum * 1099511628211ull ^ p;
-    for (BoxScaler::Path path : {BoxScaler::Path::sse2, BoxScaler::Path::avx2}) {
-      BoxScaler fast;
-      if (!fast.use(path)) continue;
+    for (raster::Path path : raster::kPaths) {
+      if (path == raster::Path::plain || !raster::use_path(path)) continue;
       Canvas drawn = ground;
-      fast.draw(drawn, picture, x, y, w, h, cx0, cy0, cx1, cy1);
+      BoxScaler().draw(drawn, picture, x, y, w, h, cx0, cy0, cx1, cy1);
       ASSERT_TRUE(drawn.pixels == plain.pixels)
-          << "path " << static_cast<int>(path) << ": " << sw << "x" << sh << " into " << w << "x" << h << " at " << x
-          << "," << y << " clip " << cx0 << "," << cy0 << "-" << cx1 << "," << cy1;
+          << raster::path_name(path) << ": " << sw << "x" << sh << " into " << w << "x" << h << " at " << x << "," << y
+          << " clip " << cx0 << "," << cy0 << "-" << cx1 << "," << cy1;
       ++compared;
     }
   }
-  if (BoxScaler::runs_here(BoxScaler::Path::sse2)) {
+  raster::use_path(before);
+  if (raster::runs_here(raster::Path::sse2)) {
     EXPECT_GE(compared, 400);
   }
-  RecordProperty("checksum", std::to_string(checksum));
+  EXPECT_EQ(checksum, kPlainChecksum);
 }
 
 class WindowPictureTest : public zt84test::GaugeTest {};

@@ -8,56 +8,15 @@
 #include <cstring>
 #include <limits>
 
-#include "render_span.h"
+#include "pixel_loops.h"
 
 namespace panelhost::raster {
 namespace {
 
-// ---- the inner loop's versions -----------------------------------------------------------------
-
-span::Kernel kernel_of(Path p) {
-  switch (p) {
-#if defined(__x86_64__)
-    case Path::sse2:
-      return &span::sse2;
-    case Path::avx2:
-      return &span::avx2;
-#endif
-    default:
-      return &span::plain;
-  }
-}
-
-constexpr Path kPaths[] = {Path::plain, Path::sse2, Path::avx2};
-
-// The fastest version this processor runs, unless ZT84_RASTER names another.
-Path initial_path() {
-  Path best = Path::plain;
-  for (Path p : kPaths)
-    if (processor_runs(p)) best = p;
-  const char* asked = std::getenv("ZT84_RASTER");
-  if (asked == nullptr || *asked == '\0') return best;
-  for (Path p : kPaths) {
-    if (std::strcmp(asked, path_name(p)) != 0) continue;
-    if (processor_runs(p)) return p;
-    std::fprintf(stderr, "panelhost: warning: ZT84_RASTER=%s: this processor cannot run it; drawing with %s\n", asked,
-                 path_name(best));
-    return best;
-  }
-  std::fprintf(stderr, "panelhost: warning: ZT84_RASTER=%s is not one of plain, sse2, avx2; drawing with %s\n", asked,
-               path_name(best));
-  return best;
-}
-
-Path& current_path() {
-  static Path p = initial_path();
-  return p;
-}
-
 // The vector versions address texels in 16 bits; a texture too large for that is drawn plainly.
 span::Kernel kernel_for(const Texture& t) {
   if (t.stride > 32767 || t.height > 32767) return &span::plain;
-  return kernel_of(current_path());
+  return loops().turned;
 }
 
 int clamp_to_int(int64_t v) {
@@ -151,33 +110,12 @@ void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Wind
       std::fill(sample, sample + n, 0u);
       affine_run(sample, src, m, y, x, x + n);
       const uint8_t* cover = w.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(w.width) + (x - ox);
-      for (int k = 0; k < n; ++k) row[x + k] = span::over(span::scaled(sample[k], cover[k]), row[x + k]);
+      loops().through(row + x, sample, cover, static_cast<size_t>(n));
     }
   }
 }
 
 }  // namespace
-
-const char* path_name(Path p) {
-  switch (p) {
-    case Path::sse2:
-      return "sse2";
-    case Path::avx2:
-      return "avx2";
-    default:
-      return "plain";
-  }
-}
-
-bool runs_here(Path p) { return processor_runs(p); }
-
-Path path() { return current_path(); }
-
-bool use_path(Path p) {
-  if (!processor_runs(p)) return false;
-  current_path() = p;
-  return true;
-}
 
 Rect Rect::intersect(const Rect& o) const {
   Rect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -438,7 +376,7 @@ void blit(const Target& dst, const Texture& src, int64_t x, int64_t y, const Rec
     for (uint32_t i = src.blended.first[ty]; i < src.blended.first[ty + 1]; ++i) {
       int a = std::max(src.blended.runs[i].x0 + ox, area.x0);
       int b = std::min(src.blended.runs[i].x1 + ox, area.x1);
-      for (int px = a; px < b; ++px) row[px] = span::over(srow[px - ox], row[px]);
+      if (a < b) loops().over(row + a, srow + (a - ox), static_cast<size_t>(b - a));
     }
   }
 }
@@ -493,7 +431,7 @@ void fill(const Target& dst, const Rect& rect, uint32_t colour) {
   Rect area = rect.intersect(dst.bounds());
   for (int y = area.y0; y < area.y1; ++y) {
     uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
-    for (int x = area.x0; x < area.x1; ++x) row[x] = span::over(colour, row[x]);
+    loops().tint(row + area.x0, colour, nullptr, static_cast<size_t>(area.x1 - area.x0));
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "panelhost/image.h"
 #include "panelhost/pixels.h"
-#include "panelhost/premultiplied.h"
+#include "panelhost/raster_versions.h"
 
 namespace panelhost::raster {
 
@@ -112,16 +112,6 @@ void draw_affine(const Target& dst, const Texture& src, const Affine& to_texture
 
 // The bounding box of a texture rectangle mapped forward by the inverse of `to_texture`.
 Rect forward_bounds(const Affine& to_texture, const Rect& texture_rect);
-
-// The version of affine drawing's inner loop in use: plain C++, SSE2 or AVX2. All draw the same
-// pixels. At start the fastest that this processor runs is chosen, unless the environment
-// variable ZT84_RASTER names one ("plain", "sse2", "avx2"; one this processor cannot run is
-// refused with a warning on standard error).
-using Path = VectorPath;
-const char* path_name(Path p);
-bool runs_here(Path p);
-Path path();
-bool use_path(Path p);  // false, changing nothing, when this processor cannot run p
 
 // Fills a rectangle with one premultiplied colour, over what is there.
 void fill(const Target& dst, const Rect& rect, uint32_t colour);

@@ -21,6 +21,7 @@ namespace panelhost::raster::span {
 #if defined(__x86_64__)
 using premultiplied::over4;
 using premultiplied::over8;
+using premultiplied::over16;
 #endif
 
 namespace {
@@ -220,6 +221,76 @@ ZT84_AVX2 void avx2(uint32_t* out, int n, const Line& l) {
     t = _mm256_add_epi32(t, dt8);
   }
   tail(out, k, n, l);
+}
+
+// ---- AVX-512: sixteen pixels at a time -----------------------------------------------------------
+// The same arithmetic on 512-bit registers: each 128-bit quarter holds two widened pixels, and the
+// texel pairs of eight pixels come in one gather.
+namespace {
+
+ZT84_AVX512 inline __m512i lerp16z(__m512i p, __m512i q, __m512i w7) {
+  __m512i d = _mm512_sub_epi16(q, p);
+  return _mm512_add_epi16(p, _mm512_mulhi_epi16(_mm512_add_epi16(d, d), w7));
+}
+
+// Weights of eight pixels, each one's four times over: from the fraction bits of their 16.16
+// coordinates c, pixel k's in the 64-bit lane k.
+ZT84_AVX512 inline __m512i weights8z(__m256i c) {
+  __m256i w = _mm256_and_si256(_mm256_srli_epi32(c, 1), _mm256_set1_epi32(0x7F80));
+  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  const __m512i q = _mm512_cvtepu32_epi64(w);
+  return _mm512_or_si512(q, _mm512_slli_epi64(q, 32));
+}
+
+// The texel pairs [p0 p1] at the eight indexes, widened: left = p0 of pixels [0 1 | 2 3 | 4 5 | 6 7],
+// right the p1.
+ZT84_AVX512 inline void gather8(const uint32_t* base, __m256i at, __m512i& left, __m512i& right) {
+  __m512i g = _mm512_i32gather_epi64(at, static_cast<const void*>(base), 4);
+  g = _mm512_shuffle_epi32(g, _MM_PERM_DBCA);  // per quarter: p0 of both pixels, then p1 of both
+  left = _mm512_unpacklo_epi8(g, _mm512_setzero_si512());
+  right = _mm512_unpackhi_epi8(g, _mm512_setzero_si512());
+}
+
+ZT84_AVX512 inline __m512i sample8(const Line& l, __m256i at, __m256i s, __m256i t) {
+  __m512i tl, tr, bl, br;
+  gather8(l.origin, at, tl, tr);
+  gather8(l.origin + l.stride, at, bl, br);
+  const __m512i wx = weights8z(s), wy = weights8z(t);
+  return lerp16z(lerp16z(tl, tr, wx), lerp16z(bl, br, wx), wy);
+}
+
+}  // namespace
+
+ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
+  const __m512i step = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  __m512i s = _mm512_add_epi32(_mm512_set1_epi32(l.s), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.ds)));
+  __m512i t = _mm512_add_epi32(_mm512_set1_epi32(l.t), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.dt)));
+  const __m512i ds16 = _mm512_slli_epi32(_mm512_set1_epi32(l.ds), 4), dt16 = _mm512_slli_epi32(_mm512_set1_epi32(l.dt), 4);
+  const __m512i lo = _mm512_set1_epi32(-2);
+  const __m512i max_x = _mm512_set1_epi32(l.max_x), max_y = _mm512_set1_epi32(l.max_y);
+  const __m512i stride = _mm512_set1_epi32(l.stride);
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  // Packed as [0 1 8 9 | 2 3 10 11 | 4 5 12 13 | 6 7 14 15]: the pairs put back in order.
+  const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m512i ix = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(s, 16), lo), max_x);
+    const __m512i iy = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(t, 16), lo), max_y);
+    const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix);
+    const __m512i va = sample8(l, _mm512_castsi512_si256(index), _mm512_castsi512_si256(s), _mm512_castsi512_si256(t));
+    const __m512i vb = sample8(l, _mm512_extracti64x4_epi64(index, 1), _mm512_extracti64x4_epi64(s, 1),
+                               _mm512_extracti64x4_epi64(t, 1));
+    __m512i v = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(va, vb));
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(v, alpha), alpha) != 0xFFFF) v = over16(v, _mm512_loadu_si512(out + k));
+    _mm512_storeu_si512(out + k, v);
+    s = _mm512_add_epi32(s, ds16);
+    t = _mm512_add_epi32(t, dt16);
+  }
+  // The last pixels eight at a time, then one at a time.
+  Line rest = l;
+  rest.s += k * l.ds;
+  rest.t += k * l.dt;
+  avx2(out + k, n - k, rest);
 }
 
 #endif  // __x86_64__

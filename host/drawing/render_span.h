@@ -1,12 +1,12 @@
 #pragma once
 
 // The inner loop of affine drawing: one run of picture pixels, each a bilinear sample of the
-// texture laid over what is there. Three versions draw the same pixels: plain C++ (any
-// processor), SSE2 (every x86-64) and AVX2 (chosen at run time where the processor has it).
+// texture laid over what is there. Every version draws the plain one's pixels (the table of
+// versions is pixel_loops.h).
 
 #include <cstdint>
 
-#include "panelhost/premultiplied.h"
+#include "premultiplied.h"
 
 namespace panelhost::raster::span {
 
@@ -32,7 +32,8 @@ void plain(uint32_t* out, int n, const Line& line);
 #if defined(__x86_64__)
 // Need stride, max_x and max_y below 32768 (the SSE2 version computes addresses in 16 bits).
 void sse2(uint32_t* out, int n, const Line& line);
-void avx2(uint32_t* out, int n, const Line& line);  // only where the processor has AVX2
+void avx2(uint32_t* out, int n, const Line& line);    // only where the processor has AVX2
+void avx512(uint32_t* out, int n, const Line& line);  // only where the processor has AVX-512
 #endif
 
 }  // namespace panelhost::raster::span

@@ -1,6 +1,6 @@
 #include "render_text.h"
 
-#include "render_span.h"
+#include "pixel_loops.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -265,13 +265,11 @@ void draw(const raster::Target& target, const Layout& l, int x, int y, uint32_t 
   }
   const uint32_t source = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
   const raster::Rect area = raster::Rect{x, y, x + bw, y + bh}.intersect(target.bounds());
+  const raster::lay::Tint tint = raster::loops().tint;
   for (int py = area.y0; py < area.y1; ++py) {
     const uint8_t* m = mask.data() + static_cast<size_t>(py - y) * static_cast<size_t>(bw) - x;
     uint32_t* row = target.pixels + static_cast<size_t>(py) * static_cast<size_t>(target.width);
-    for (int px = area.x0; px < area.x1; ++px) {
-      if (m[px] == 0) continue;
-      row[px] = raster::span::over(m[px] == 255 ? source : raster::span::scaled(source, m[px]), row[px]);
-    }
+    tint(row + area.x0, source, m + area.x0, static_cast<size_t>(area.x1 - area.x0));
   }
 }
 

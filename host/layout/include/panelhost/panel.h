@@ -18,7 +18,7 @@
 
 #include "panelhost/host.h"
 #include "panelhost/layout.h"
-#include "panelhost/premultiplied.h"
+#include "panelhost/box_scaler.h"
 #include "panelhost/render.h"
 
 namespace panelhost::panel {
@@ -76,39 +76,6 @@ class Panel {
   Host& host_;
   std::string file_;
   std::vector<PanelWindow> windows_;
-};
-
-// Scales a picture of one size into a box of another: bilinear filtering when enlarging, the
-// average of the pixels each box pixel covers when shrinking, the edges held (no fading at the
-// box's border). The filter taps are worked out once for a pair of sizes. Three versions of the
-// inner loops give the same pixels: plain C++ (any processor), SSE2 (every x86-64) and AVX2 (where
-// the processor has it); a scaler starts with the fastest this processor runs.
-class BoxScaler {
- public:
-  using Path = VectorPath;
-  static bool runs_here(Path p);
-  static Path fastest();
-  BoxScaler() : path_(fastest()) {}
-  // false, changing nothing, when this processor cannot run p
-  bool use(Path p);
-
-  // Draws `picture` scaled into the w x h box at (x, y) of `target`, premultiplied "over" what is
-  // there, only within the clip rectangle [cx0, cx1) x [cy0, cy1).
-  void draw(Canvas& target, const Canvas& picture, int x, int y, int w, int h, int cx0, int cy0, int cx1, int cy1);
-
- private:
-  struct Taps {
-    std::vector<int32_t> first;   // per box pixel: its first source pixel
-    std::vector<int32_t> start;   // per box pixel: where its weights start in `weight` (n + 1 entries)
-    std::vector<uint16_t> weight; // in 256ths, summing to 256 for each box pixel
-    std::vector<uint16_t> lanes;  // each weight four times over, one for each channel
-    void make(int source, int box);
-  };
-  Path path_;
-  int src_w_ = 0, src_h_ = 0, box_w_ = 0, box_h_ = 0;
-  Taps x_, y_;
-  std::vector<uint64_t> rows_;    // scratch: source rows filtered across, 16 bits a channel
-  std::vector<uint64_t> spread_;  // scratch: one source row, 16 bits a channel
 };
 
 // A window's picture kept from frame to frame. Each draw brings it up to date: the whole window

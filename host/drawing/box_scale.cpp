@@ -1,17 +1,18 @@
 #include "box_scale.h"
 
-#include "panelhost/premultiplied.h"
+#include "premultiplied.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-namespace panelhost::panel::box_scale {
+namespace panelhost::raster::box_scale {
 
 using premultiplied::over;
 #if defined(__x86_64__)
 using premultiplied::over4;
 using premultiplied::over8;
+using premultiplied::over16;
 #endif
 
 namespace {
@@ -52,10 +53,6 @@ void across_plain(uint64_t* row, const uint32_t* src, const TapsView& taps, int 
     for (int k = 0; k < n; ++k) acc += p[k] * wt[k];
     row[i - i0] = acc;
   }
-}
-
-void over_plain(uint32_t* d, const uint32_t* s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) d[i] = over(s[i], d[i]);
 }
 
 void down_plain(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n) {
@@ -112,19 +109,6 @@ void across_sse2(uint64_t* row, const uint32_t* src, const TapsView& taps, int i
   }
 }
 
-void over_sse2(uint32_t* d, const uint32_t* s, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i* out = reinterpret_cast<__m128i*>(d + i);
-    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))) & 0x8888;
-    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-    if (clear == 0xFFFF) continue;
-    _mm_storeu_si128(out, opaque == 0x8888 ? v : over4(v, _mm_loadu_si128(out)));
-  }
-  for (; i < n; ++i) d[i] = over(s[i], d[i]);
-}
-
 namespace {
 
 // Box pixels c0..columns of the down pass.
@@ -166,11 +150,10 @@ ZT84_AVX2 inline __m256i round4(__m256i a, __m256i b) {  // back to [0 1 | 2 3],
   return _mm256_packs_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
 }
 
-}  // namespace
-
-ZT84_AVX2 void down_avx2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n) {
+// Box pixels c..columns of the down pass.
+ZT84_AVX2 void down_avx2_from(std::size_t c, uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt,
+                              int n) {
   const __m256i half = _mm256_set1_epi32(0x8000);
-  std::size_t c = 0;
   for (; c + 8 <= columns; c += 8) {
     __m256i a0 = half, a1 = half, a2 = half, a3 = half;
     const uint64_t* r = rows + c;
@@ -188,6 +171,48 @@ ZT84_AVX2 void down_avx2(uint32_t* d, const uint64_t* rows, std::size_t columns,
   down_sse2_from(c, d, rows, columns, wt, n);
 }
 
+}  // namespace
+
+ZT84_AVX2 void down_avx2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n) {
+  down_avx2_from(0, d, rows, columns, wt, n);
+}
+
+// ---- AVX-512: the down pass sixteen pixels at a time -----------------------------------------------
+
+namespace {
+
+// Eight pixels [0 1 | 2 3 | 4 5 | 6 7] weighed by w: a gets pixels [0 | 2 | 4 | 6], b the others.
+ZT84_AVX512 inline void weigh8(__m512i v, __m512i w, __m512i& a, __m512i& b) {
+  __m512i lo = _mm512_mullo_epi16(v, w), hi = _mm512_mulhi_epu16(v, w);
+  a = _mm512_add_epi32(a, _mm512_unpacklo_epi16(lo, hi));
+  b = _mm512_add_epi32(b, _mm512_unpackhi_epi16(lo, hi));
+}
+
+ZT84_AVX512 inline __m512i round8(__m512i a, __m512i b) {  // back to [0 1 | 2 3 | 4 5 | 6 7], 16-bit lanes
+  return _mm512_packs_epi32(_mm512_srli_epi32(a, 16), _mm512_srli_epi32(b, 16));
+}
+
+}  // namespace
+
+ZT84_AVX512 void down_avx512(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n) {
+  const __m512i half = _mm512_set1_epi32(0x8000);
+  // Packed as [0 1 8 9 | 2 3 10 11 | 4 5 12 13 | 6 7 14 15]: the pairs put back in order.
+  const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
+  std::size_t c = 0;
+  for (; c + 16 <= columns; c += 16) {
+    __m512i a0 = half, a1 = half, a2 = half, a3 = half;
+    const uint64_t* r = rows + c;
+    for (int k = 0; k < n; ++k, r += columns) {
+      const __m512i w = _mm512_set1_epi16(static_cast<short>(wt[k]));
+      weigh8(_mm512_loadu_si512(r), w, a0, a1);
+      weigh8(_mm512_loadu_si512(r + 8), w, a2, a3);
+    }
+    const __m512i s = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(round8(a0, a1), round8(a2, a3)));
+    _mm512_storeu_si512(d + c, over16(s, _mm512_loadu_si512(d + c)));
+  }
+  down_avx2_from(c, d, rows, columns, wt, n);
+}
+
 #endif  // __x86_64__
 
-}  // namespace panelhost::panel::box_scale
+}  // namespace panelhost::raster::box_scale

@@ -3,13 +3,12 @@
 // The two passes of scaling a picture into a box (see BoxScaler). Across: one source row filtered
 // to box columns, each box pixel a weighed sum of source pixels held as four 16-bit channels
 // (blue, green, red, alpha from the low end of a 64-bit word). Down: box pixels from those rows,
-// rounded to 8 bits and laid "over" the target. The plain, SSE2 and AVX2 versions give the same
-// pixels; the vector ones are for x86-64 only, AVX2 only where the processor has it.
+// rounded to 8 bits and laid "over" the target. Every version gives the plain one's pixels.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace panelhost::panel::box_scale {
+namespace panelhost::raster::box_scale {
 
 // The filter taps of one direction: box pixel i reads source pixels first[i] ... and weighs them
 // by weight[start[i]] ... weight[start[i + 1] - 1], in 256ths summing to 256.
@@ -30,15 +29,11 @@ using Down = void (*)(uint32_t* d, const uint64_t* rows, std::size_t columns, co
 void across_plain(uint64_t* row, const uint32_t* src, const TapsView& taps, int i0, int i1, uint64_t* spread);
 void down_plain(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);
 
-// n pixels of s over d.
-using Over = void (*)(uint32_t* d, const uint32_t* s, std::size_t n);
-void over_plain(uint32_t* d, const uint32_t* s, std::size_t n);
-
 #if defined(__x86_64__)
-void over_sse2(uint32_t* d, const uint32_t* s, std::size_t n);
 void across_sse2(uint64_t* row, const uint32_t* src, const TapsView& taps, int i0, int i1, uint64_t* spread);
 void down_sse2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);
 void down_avx2(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);
+void down_avx512(uint32_t* d, const uint64_t* rows, std::size_t columns, const uint16_t* wt, int n);
 #endif
 
-}  // namespace panelhost::panel::box_scale
+}  // namespace panelhost::raster::box_scale
