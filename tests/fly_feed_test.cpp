@@ -309,7 +309,7 @@ TEST(FlyFeed, AGapRaisesTheFailureFlagsAndTheReturnClearsThem) {
 
   json stale = panel.dump_now();
   ASSERT_TRUE(stale.contains("fly")) << panel.child->output();
-  EXPECT_EQ(stale["fly"]["failures"], (json{3, 6, 7, 8, 10, 11, 14, 19, 20, 21}));
+  EXPECT_EQ(stale["fly"]["failures"], json(zt::kFailureKeys));
   EXPECT_TRUE(stale["fly"]["feed"]["stale"].get<bool>());
   // Every element of the engine readouts and every legend of the caution panel go out (key 20).
   for (const char* module : {"turbinetemp", "gasgenerator", "annunciator"}) {

@@ -79,6 +79,8 @@ class SimulatorTest : public GaugeTest {
 
 // Each answer changes the token that reports it, starting from what the token says now.
 TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
+  namespace E = zt::event;
+  namespace T = zt::token;
   struct Case {
     uint32_t event;
     int32_t value;
@@ -87,17 +89,38 @@ TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
     double after;
   };
   const std::vector<Case> cases = {
-      {65892, 1, 109, 4900, 5000},   {65892, 1, 109, 50000, 50000}, {65893, 1, 109, 0, 0},
-      {65893, 1, 109, 5000, 4900},   {65894, 1, 120, -100, 0},      {65895, 1, 120, 500, 400},
-      {65799, 1, 108, 0, 1},         {65799, 1, 108, 1, 0},         {65883, 1, 75, 1013.25, 1014},
-      {65884, 1, 75, 1013, 1012},    {65884, 1, 75, 940, 940},      {66037, 130, 116, 120, 130},
-      {66037, 400, 116, 120, 350},   {66318, 1, 612, 0, 16},        {66319, 1, 612, 0, -16},
-      {65662, 1, 45, 0, 359},        {65663, 1, 45, 359, 0},        {65663, 1, 45, 89.6, 91},
-      {65758, 1, 328, 0, 6144},      {65758, 1, 328, 12288, 16383}, {65759, 1, 328, 16383, 12288},
-      {65759, 1, 328, 0, 0},         {65698, 8192, 328, 0, 8192},   {65820, -133, 128, 0, -133},
-      {65820, 16164, 128, 0, 16164}, {65923, 252, 129, 0, 252},     {65919, 0, 560, 16383, 0},
-      {65919, 16383, 560, 0, 16383}, {66241, 1, 364, 0, 1},         {66241, 1, 364, 1, 0},
-      {66363, 1, 565, 0, 1},         {66293, 1, 740, 1, 0},
+      {E::alt_sel_inc, 1, T::selected_altitude, 4900, 5000},
+      {E::alt_sel_inc, 1, T::selected_altitude, 50000, 50000},
+      {E::alt_sel_dec, 1, T::selected_altitude, 0, 0},
+      {E::alt_sel_dec, 1, T::selected_altitude, 5000, 4900},
+      {E::vs_sel_inc, 1, T::selected_vertical_speed, -100, 0},
+      {E::vs_sel_dec, 1, T::selected_vertical_speed, 500, 400},
+      {E::alt_arm, 1, T::altitude_armed, 0, 1},
+      {E::alt_arm, 1, T::altitude_armed, 1, 0},
+      {E::baro_inc, 1, T::baro_setting, 1013.25, 1014},
+      {E::baro_dec, 1, T::baro_setting, 1013, 1012},
+      {E::baro_dec, 1, T::baro_setting, 940, 940},
+      {E::speed_index_set, 130, T::speed_index, 120, 130},
+      {E::speed_index_set, 400, T::speed_index, 120, 350},
+      {E::attitude_symbol_up, 1, T::attitude_symbol, 0, 16},
+      {E::attitude_symbol_down, 1, T::attitude_symbol, 0, -16},
+      {E::course_dec, 1, T::nav1_course, 0, 359},
+      {E::course_inc, 1, T::nav1_course, 359, 0},
+      {E::course_inc, 1, T::nav1_course, 89.6, 91},
+      {E::flaps_down_notch, 1, T::flap_lever, 0, 6144},
+      {E::flaps_down_notch, 1, T::flap_lever, 12288, 16383},
+      {E::flaps_up_notch, 1, T::flap_lever, 16383, 12288},
+      {E::flaps_up_notch, 1, T::flap_lever, 0, 0},
+      {E::flaps_set, 8192, T::flap_lever, 0, 8192},
+      {E::power_lever_set, -133, T::power_lever, 0, -133},
+      {E::power_lever_set, 16164, T::power_lever, 0, 16164},
+      {E::condition_lever_set, 252, T::condition_lever, 0, 252},
+      {E::fuel_cutoff_set, 0, T::fuel_valve, 16383, 0},
+      {E::fuel_cutoff_set, 16383, T::fuel_valve, 0, 16383},
+      {E::battery_toggle, 1, T::battery_switch, 0, 1},
+      {E::battery_toggle, 1, T::battery_switch, 1, 0},
+      {E::generator1_toggle, 1, T::generator1_switch, 0, 1},
+      {E::avionics_toggle, 1, T::avionics_switch, 1, 0},
   };
   for (const Case& c : cases) {
     host->set_variable(c.token, c.before);
@@ -113,11 +136,11 @@ TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
 // The lighting manager's event brings the panel lighting token to the lighting fields.
 TEST_F(SimulatorTest, LightingEventFollowsTheLightingFields) {
   block().set(zt::field::flood_lights_on, 1);
-  sim->answer(65750, 1);
-  EXPECT_EQ(host->variable(10), 1.0);
+  sim->answer(zt::event::panel_lighting_changed, 1);
+  EXPECT_EQ(host->variable(zt::token::panel_lighting), 1.0);
   block().set(zt::field::flood_lights_on, 0);
-  sim->answer(65750, 1);
-  EXPECT_EQ(host->variable(10), 0.0);
+  sim->answer(zt::event::panel_lighting_changed, 1);
+  EXPECT_EQ(host->variable(zt::token::panel_lighting), 0.0);
 }
 
 // A gauge's key event reaches the stand-in through the host while it answers, and not after.

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
+#include "zt84/tokens.h"
 
 namespace panelhost::cli {
 
@@ -58,6 +59,14 @@ int run_state(const std::vector<std::string>& modules, int frames) {
 }
 
 // Lists the bitmap ids that a module's elements draw with.
+int run_tokens() {
+  static constexpr const char* kKinds[] = {"number", "whole", "text"};
+  for (const zt::TokenName& t : zt::kTokens)
+    std::cout << "token " << t.id << ' ' << kKinds[static_cast<int>(t.kind)] << ' ' << t.name << '\n';
+  for (const zt::KeyEventName& e : zt::kKeyEvents) std::cout << "event " << e.id << ' ' << e.name << '\n';
+  return 0;
+}
+
 int run_bitmaps(const std::string& module) {
   Host host;
   try {

@@ -12,6 +12,7 @@
 #include "panelhost/mouse_areas.h"
 #include "validate/allocation_count.h"
 #include "validate/records.h"
+#include "zt84/tokens.h"
 
 namespace panelhost::validate {
 namespace {
@@ -88,7 +89,7 @@ std::vector<int32_t> tokens_of(const Gauge& g, const Watch& watch, Rng& rng) {
 }
 
 std::vector<int32_t> failure_keys_of(const Gauge& g) {
-  std::set<int32_t> keys = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
+  std::set<int32_t> keys(std::begin(zt::kFailureKeys), std::end(zt::kFailureKeys));
   for (const Node& node : g.nodes)
     if (const zt::FailureRow* rows = node.element->failure_list)
       for (int i = 0; i < 64 && rows[i].failure_key != 0; ++i) keys.insert(rows[i].failure_key);

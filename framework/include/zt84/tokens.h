@@ -10,7 +10,7 @@
 //   whole   a 32-bit whole number in the first four bytes (the rest zero);
 //   text    the address of a zero-terminated text in the first bytes (the rest zero).
 // read_whole / read_text and write_whole / write_text are the one place those encodings are
-// written.
+// written. The failure keys that the gauges' failure lists name are listed here too.
 
 #include <cstdint>
 #include <cstring>
@@ -123,6 +123,9 @@ namespace event {
 ZT84_KEY_EVENTS(ZT84_EVENT_CONSTANT)
 #undef ZT84_EVENT_CONSTANT
 }  // namespace event
+
+// The simulator's failure keys that the gauges' failure lists name.
+inline constexpr int32_t kFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
 
 struct TokenName {
   int32_t id;

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "zt84/tokens.h"
+
 namespace panelhost::fly {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every failure key that the gauges' failure lists name.
-constexpr int32_t kStaleFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
 
 // Dropped lines are reported at most this often.
 constexpr auto kDropReportPeriod = std::chrono::seconds(1);
@@ -45,7 +45,7 @@ std::string seconds_text(double s) {
 
 }  // namespace
 
-std::span<const int32_t> stale_failure_keys() { return kStaleFailureKeys; }
+std::span<const int32_t> stale_failure_keys() { return zt::kFailureKeys; }
 
 uint16_t parse_feed(const std::string& text) {
   constexpr std::string_view kPrefix = "flightgear:";

@@ -96,7 +96,7 @@ class Flight {
 
 namespace panelhost::sim {
 
-// Runs one scenario action now ("switch battery on", "set power 50", "event 65892"); throws
+// Runs one scenario action now ("switch battery on", "set power 50", "event ALT_SEL_INC"); throws
 // ScenarioError (line 1 of `source`) when it cannot be read.
 void run_action(Host& host, Simulator& sim, const std::string& action, const std::string& source);
 
