@@ -5,6 +5,7 @@
 # come from the artwork generator, which draws the deliverable's recipe at build time. TEST_ONLY
 # modules (tests/gauges/) are built into test-gauges/ for the tests and never shipped. NO_SKELETON
 # modules link the framework without the skeleton: they define their own exports and routines.
+# Every module may include the code its family shares (gauges/common/<family>/).
 set(ZT84_GAUGE_DIR "${CMAKE_BINARY_DIR}/gauges" CACHE INTERNAL "")
 set(ZT84_TEST_GAUGE_DIR "${CMAKE_BINARY_DIR}/test-gauges" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY ZT84_GAUGES "")
@@ -47,6 +48,7 @@ function(zt84_add_gauge name)
   else()
     target_link_libraries(${name} PRIVATE zt84_framework)
   endif()
+  target_link_libraries(${name} PRIVATE zt84_gauge_families)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".gau"
     LIBRARY_OUTPUT_DIRECTORY "${out_dir}"

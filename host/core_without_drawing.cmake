@@ -18,10 +18,18 @@ foreach(header nlohmann/json.hpp CLI/CLI.hpp)
   file(CREATE_LINK "${found_${folder}}/${folder}" "${header_only}/${folder}" SYMBOLIC)
 endforeach()
 
-file(GLOB panelhost_core_sources CONFIGURE_DEPENDS loading/*.cpp panel/*.cpp stand_ins/*.cpp)
-add_executable(panelhost ${panelhost_core_sources}
-  cli/probe.cpp cli/main.cpp cli/commands.cpp cli/without_drawing.cpp)
-target_include_directories(panelhost PRIVATE include adf2 "${CMAKE_CURRENT_SOURCE_DIR}")
+# The parts of the host core, each with its include folder (host/CMakeLists.txt); drawing's
+# interface only, its calls answered by cli/without_drawing.cpp.
+set(core_parts loading gauge stand_ins panel probe)
+set(core_sources "")
+set(core_includes "")
+foreach(part IN LISTS core_parts)
+  file(GLOB part_sources CONFIGURE_DEPENDS ${part}/*.cpp)
+  list(APPEND core_sources ${part_sources})
+  list(APPEND core_includes ${part}/include)
+endforeach()
+add_executable(panelhost ${core_sources} cli/main.cpp cli/commands.cpp cli/without_drawing.cpp)
+target_include_directories(panelhost PRIVATE ${core_includes} drawing/include adf2/include)
 target_include_directories(panelhost SYSTEM PRIVATE "${header_only}")
 target_link_libraries(panelhost PRIVATE zt84_platform)
 # M_PI and the other constants of <cmath>, which mingw gives only when asked.

@@ -75,16 +75,10 @@ void dial(art::Artwork& art, uint32_t id, const DialColours& c) {
   cairo_t* cr = art.bitmap(id, kSize, kSize);
   // The square case with rounded corners, the bezel and the face.
   constexpr double kCorner = 16;
-  cairo_new_path(cr);
-  cairo_arc(cr, kCorner, kCorner, kCorner, M_PI, 1.5 * M_PI);
-  cairo_arc(cr, kSize - kCorner, kCorner, kCorner, 1.5 * M_PI, 2 * M_PI);
-  cairo_arc(cr, kSize - kCorner, kSize - kCorner, kCorner, 0, 0.5 * M_PI);
-  cairo_arc(cr, kCorner, kSize - kCorner, kCorner, 0.5 * M_PI, M_PI);
-  cairo_close_path(cr);
+  art::rounded_rectangle(cr, 0, 0, kSize, kSize, kCorner);
   art::set_colour(cr, c.case_body);
   cairo_fill(cr);
-  art::disc(cr, kCx, kCy, 100.5, c.bezel);
-  art::disc(cr, kCx, kCy, 97, c.face);
+  art::bezel(cr, kCx, kCy, 100.5, 97, c.bezel, c.face);
 
   // Coloured arcs at the rim, under the graduations.
   scale_band(cr, kGreenFrom, kGreenTo, 90, 96, c.green);
@@ -148,11 +142,7 @@ void maximum_speed_needle(art::Artwork& art, uint32_t id) {
 // The speed index: a red marker at the rim, at the right end of the bitmap.
 void index_needle(art::Artwork& art, uint32_t id) {
   cairo_t* cr = art.bitmap(id, 92, 19);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 80, 9.5);
-  cairo_line_to(cr, 91.5, 3);
-  cairo_line_to(cr, 91.5, 16);
-  cairo_close_path(cr);
+  art::polygon(cr, {{80, 9.5}, {91.5, 3}, {91.5, 16}});
   art::fill_and_outline(cr, Colour{230, 30, 30}, Colour{120, 10, 10}, 0.8);
 }
 

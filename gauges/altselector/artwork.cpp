@@ -18,14 +18,8 @@ constexpr Colour kWhite{240, 240, 240};
 void window(art::Artwork& art, uint32_t id, bool separator) {
   cairo_t* cr = art.bitmap(id, 127, 73);
   // A bezel round the glass; the glass stays pure black.
-  cairo_rectangle(cr, 0.5, 0.5, 126, 72);
-  art::set_colour(cr, kBezel);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
-  cairo_rectangle(cr, 2.5, 2.5, 122, 68);
-  art::set_colour(cr, Colour{28, 28, 30});
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  art::frame(cr, 0.5, 0.5, 126, 72, 1.5, kBezel);
+  art::frame(cr, 2.5, 2.5, 122, 68, 1, Colour{28, 28, 30});
   if (separator) {
     // A small mark between the thousands (window x 31..46) and hundreds (59..74) digits, at the
     // digits' foot, as a thousands separator.
@@ -97,12 +91,7 @@ void knob(art::Artwork& art, uint32_t id, bool pulled) {
 void arm_button(art::Artwork& art) {
   for (int k : {0, 1}) {
     cairo_t* cr = art.bitmap(5300 + 3 * static_cast<uint32_t>(k), 27, 16);
-    cairo_rectangle(cr, 0, 0, 27, 16);
-    art::set_colour(cr, Colour{50, 50, 54});
-    cairo_fill(cr);
-    cairo_rectangle(cr, 2, 2, 23, 12);
-    art::set_colour(cr, k == 1 ? kWhite : Colour{22, 22, 24});
-    cairo_fill(cr);
+    art::box_bezel(cr, 2, 2, 23, 12, 2, Colour{50, 50, 54}, k == 1 ? kWhite : Colour{22, 22, 24});
     art::text_centred(cr, 13.5, 8, "ARM", 8, k == 1 ? Colour{20, 20, 20} : Colour{110, 110, 110},
                       art::Face::condensed);
   }

@@ -26,21 +26,15 @@ Colour mix(Colour a, Colour b, double t) {
   return Colour{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-void fill_rect(cairo_t* cr, double x, double y, double w, double h, Colour c) {
-  cairo_rectangle(cr, x, y, w, h);
-  art::set_colour(cr, c);
-  cairo_fill(cr);
-}
-
 // A blank plate with its top-left corner at (x, y): a bevelled body around a dark lens.
 void blank_plate(cairo_t* cr, int x, int y) {
-  fill_rect(cr, x, y, kPlateWidth, kPlateHeight, kBody);
-  fill_rect(cr, x, y, kPlateWidth, 1, kHighlight);
-  fill_rect(cr, x, y, 1, kPlateHeight, kHighlight);
-  fill_rect(cr, x, y + kPlateHeight - 1, kPlateWidth, 1, kShade);
-  fill_rect(cr, x + kPlateWidth - 1, y, 1, kPlateHeight, kShade);
-  fill_rect(cr, x + kLensX - 1, y + kLensY - 1, kLensW + 2, kLensH + 2, kShade);
-  fill_rect(cr, x + kLensX, y + kLensY, kLensW, kLensH, kLens);
+  art::fill_rectangle(cr, x, y, kPlateWidth, kPlateHeight, kBody);
+  art::fill_rectangle(cr, x, y, kPlateWidth, 1, kHighlight);
+  art::fill_rectangle(cr, x, y, 1, kPlateHeight, kHighlight);
+  art::fill_rectangle(cr, x, y + kPlateHeight - 1, kPlateWidth, 1, kShade);
+  art::fill_rectangle(cr, x + kPlateWidth - 1, y, 1, kPlateHeight, kShade);
+  art::fill_rectangle(cr, x + kLensX - 1, y + kLensY - 1, kLensW + 2, kLensH + 2, kShade);
+  art::fill_rectangle(cr, x + kLensX, y + kLensY, kLensW, kLensH, kLens);
 }
 
 void select_legend_face(cairo_t* cr, double size) {
@@ -88,7 +82,7 @@ void lit_plate(art::Artwork& art, int k) {
   const Plate& p = kPlateTable[k];
   Colour c = colour_of(p.colour);
   cairo_t* cr = art.bitmap(lit_id(k), kPlateWidth, kPlateHeight);
-  fill_rect(cr, kLensX, kLensY, kLensW, kLensH, mix(kLens, c, 0.16));
+  art::fill_rectangle(cr, kLensX, kLensY, kLensW, kLensH, mix(kLens, c, 0.16));
   // A brighter core toward the middle of the lens, as from the lamp behind it.
   cairo_pattern_t* glow = cairo_pattern_create_radial(kPlateWidth / 2.0, kPlateHeight / 2.0, 2, kPlateWidth / 2.0,
                                                       kPlateHeight / 2.0, kLensW / 2.0);

@@ -6,9 +6,7 @@
 // (128, 128) is the face centre as well. Positions below are pixel edges (cairo coordinates).
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "art.h"
 #include "layout.h"
@@ -16,6 +14,7 @@
 namespace {
 
 using art::Colour;
+using art::polygon;
 using art::line;
 namespace ad = attitudedisplay;
 
@@ -35,17 +34,6 @@ constexpr Colour kAnnunciatorYellow{255, 220, 0};
 constexpr Colour kScreen{4, 4, 6};
 
 constexpr double kMaskCentre = ad::kWindowSize / 2.0;
-
-void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
-  cairo_new_path(cr);
-  bool first = true;
-  for (const auto& [x, y] : points) {
-    if (first) cairo_move_to(cr, x, y);
-    else cairo_line_to(cr, x, y);
-    first = false;
-  }
-  cairo_close_path(cr);
-}
 
 void fill_outlined(cairo_t* cr, Colour fill, Colour outline, double width) {
   art::set_colour(cr, fill);
@@ -81,14 +69,7 @@ void circle(cairo_t* cr, double x, double y, double r, Colour c, double width) {
 // Icons drawn without a colour key start from it, so that they sit in the frame seamlessly.
 void screen(cairo_t* cr, double ox, double oy) {
   auto rounded = [&](double inset, double radius) {
-    double x0 = inset - ox, y0 = inset - oy;
-    double x1 = ad::kFaceSize - inset - ox, y1 = ad::kFaceSize - inset - oy;
-    cairo_new_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    art::rounded_rectangle(cr, inset - ox, inset - oy, ad::kFaceSize - 2 * inset, ad::kFaceSize - 2 * inset, radius);
   };
   // Frame, then the screen in a black that is not the colour key, so the screen is drawn.
   rounded(0, 9);

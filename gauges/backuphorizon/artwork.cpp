@@ -67,11 +67,7 @@ void ring(art::Artwork& art, uint32_t id, const Palette& p) {
     }
   }
   // Zero: a triangle pointing down at the index.
-  cairo_new_path(cr);
-  cairo_move_to(cr, kC, kC - (kMarkOuter - 10));
-  cairo_line_to(cr, kC - 5, kC - kMarkOuter);
-  cairo_line_to(cr, kC + 5, kC - kMarkOuter);
-  cairo_close_path(cr);
+  art::polygon(cr, {{kC, kC - (kMarkOuter - 10)}, {kC - 5, kC - kMarkOuter}, {kC + 5, kC - kMarkOuter}});
   art::set_colour(cr, p.marking);
   cairo_fill(cr);
 }
@@ -83,11 +79,7 @@ void knob(cairo_t* cr, const Palette& p) {
   art::disc(cr, kKnobX, kKnobY, kKnobR - 3.5, p.knob);
   art::line(cr, kKnobX, kKnobY - 5, kKnobX, kKnobY + 5, 1.4, p.marking);
   for (int dir : {-1, 1}) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, kKnobX, kKnobY + dir * 6.5);
-    cairo_line_to(cr, kKnobX - 3, kKnobY + dir * 3);
-    cairo_line_to(cr, kKnobX + 3, kKnobY + dir * 3);
-    cairo_close_path(cr);
+    art::polygon(cr, {{kKnobX, kKnobY + dir * 6.5}, {kKnobX - 3, kKnobY + dir * 3}, {kKnobX + 3, kKnobY + dir * 3}});
     art::set_colour(cr, p.marking);
     cairo_fill(cr);
   }
@@ -174,11 +166,7 @@ void aircraft_symbol(art::Artwork& art, uint32_t id) {
 // The bank index: an orange triangle pointing up at the ring's marks, its apex on column 4.
 void bank_index(art::Artwork& art, uint32_t id) {
   cairo_t* cr = art.bitmap(id, 10, 16);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 4.5, 0.5);
-  cairo_line_to(cr, 8.5, 15.5);
-  cairo_line_to(cr, 0.5, 15.5);
-  cairo_close_path(cr);
+  art::polygon(cr, {{4.5, 0.5}, {8.5, 15.5}, {0.5, 15.5}});
   art::fill_and_outline(cr, kDay.symbol, kDay.symbol_edge, 0.7);
 }
 

@@ -73,19 +73,8 @@ double cross_y() {
   return kGsY + (kC - kGsX) * std::tan(d);
 }
 
-void dot(cairo_t* cr, double x, double y, double r, Colour c) {
-  cairo_new_path(cr);
-  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-  art::set_colour(cr, c);
-  cairo_fill(cr);
-}
-
 void triangle(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, Colour c) {
-  cairo_new_path(cr);
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  cairo_line_to(cr, x2, y2);
-  cairo_close_path(cr);
+  art::polygon(cr, {{x0, y0}, {x1, y1}, {x2, y2}});
   art::set_colour(cr, c);
   cairo_fill(cr);
 }
@@ -100,13 +89,13 @@ void dotted_cross(cairo_t* cr, const Palette& p) {
     for (double v : {127.0 * k / 5, -128.0 * k / 5}) {
       double d = deviation_direction(v) * M_PI / 180;
       double t = (cy - kDevY) / std::sin(d);
-      dot(cr, kDevX + t * std::cos(d), cy, 1.9, p.marking);
+      art::disc(cr, kDevX + t * std::cos(d), cy, 1.9, p.marking);
     }
   }
   for (int k = 1; k <= 2; ++k) {
     for (double v : {60.0 * k, -60.0 * k}) {
       double d = glide_slope_direction(v) * M_PI / 180;
-      dot(cr, kC, kGsY + (kC - kGsX) * std::tan(d), 1.9, p.marking);
+      art::disc(cr, kC, kGsY + (kC - kGsX) * std::tan(d), 1.9, p.marking);
     }
   }
   cairo_new_path(cr);
@@ -126,18 +115,15 @@ void glide_slope_scale(cairo_t* cr, const Palette& p) {
 
 // A window's frame, just outside the icon that shows in it.
 void window_frame(cairo_t* cr, int x, int y, int w, int h, const Palette& p) {
-  cairo_rectangle(cr, x - 1, y - 1, w + 2, h + 2);
-  art::set_colour(cr, p.bezel);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  art::frame(cr, x - 1, y - 1, w + 2, h + 2, 2, p.bezel);
 }
 
 // The course knob, drawn inside the face's lower-left corner over its click halves.
 void knob(cairo_t* cr, const Palette& p) {
   constexpr double kX = bn::kKnobLeft + bn::kKnobHalfWidth, kY = 241, kR = 14;
-  dot(cr, kX, kY, kR, p.knob_edge);
+  art::disc(cr, kX, kY, kR, p.knob_edge);
   for (int i = 0; i < 40; ++i) art::radial_line(cr, kX, kY, i * 9.0, kR - 2.5, kR, 1.2, p.knob);
-  dot(cr, kX, kY, kR - 3.5, p.knob);
+  art::disc(cr, kX, kY, kR - 3.5, p.knob);
   art::text_centred(cr, kX, kY, "OBS", 6.5, p.marking, art::Face::condensed);
 }
 
@@ -146,15 +132,10 @@ void face(art::Artwork& art, uint32_t id, const Palette& p) {
   // The square case with rounded corners and the round bezel.
   constexpr double kCorner = 20;
   constexpr double kS = bn::kSize;
-  cairo_new_path(cr);
-  cairo_arc(cr, kCorner, kCorner, kCorner, M_PI, 1.5 * M_PI);
-  cairo_arc(cr, kS - kCorner, kCorner, kCorner, 1.5 * M_PI, 2 * M_PI);
-  cairo_arc(cr, kS - kCorner, kS - kCorner, kCorner, 0, 0.5 * M_PI);
-  cairo_arc(cr, kCorner, kS - kCorner, kCorner, 0.5 * M_PI, M_PI);
-  cairo_close_path(cr);
+  art::rounded_rectangle(cr, 0, 0, kS, kS, kCorner);
   art::set_colour(cr, p.case_body);
   cairo_fill(cr);
-  dot(cr, kC, kC, kBezelRadius, p.bezel);
+  art::disc(cr, kC, kC, kBezelRadius, p.bezel);
 
   // The window through which the card shows.
   cairo_save(cr);
@@ -181,8 +162,8 @@ void face(art::Artwork& art, uint32_t id, const Palette& p) {
                     art::Face::sans_bold);
 
   // Hubs over the needles' pivots.
-  dot(cr, kDevX, kDevY, 3.5, p.hub);
-  dot(cr, kGsX, kGsY, 3.5, p.hub);
+  art::disc(cr, kDevX, kDevY, 3.5, p.hub);
+  art::disc(cr, kGsX, kGsY, 3.5, p.hub);
 
   knob(cr, p);
 }

@@ -23,16 +23,11 @@ constexpr Colour kLampBright{60, 252, 60};
 void face(art::Artwork& art) {
   cairo_t* cr = art.bitmap(0x1000, 229, 211);
   // A dark bezel ring about the card.
-  compass::disc(cr, kCx, kCy, 88, Colour{52, 52, 56});
-  compass::disc(cr, kCx, kCy, 84, Colour{14, 14, 16});
+  art::bezel(cr, kCx, kCy, 88, 84, Colour{52, 52, 56}, Colour{14, 14, 16});
   // Fixed marks every 45 degrees outside the card.
   for (int a = 45; a < 360; a += 45) art::radial_line(cr, kCx, kCy, a - 90, 82, 88, 2.2, art::kWhite);
   // The red lubber triangle at the top, pointing down at the card.
-  cairo_new_path(cr);
-  cairo_move_to(cr, kCx - 6, 1);
-  cairo_line_to(cr, kCx + 6, 1);
-  cairo_line_to(cr, kCx, 13);
-  cairo_close_path(cr);
+  art::polygon(cr, {{kCx - 6, 1}, {kCx + 6, 1}, {kCx, 13}});
   art::set_colour(cr, Colour{230, 30, 30});
   cairo_fill(cr);
   // Selector legends beside their lamps; the single-bar needle's selector on the left, the
@@ -62,11 +57,7 @@ void single_bar(art::Artwork& art, uint32_t id, Colour body) {
   cairo_t* cr = art.bitmap(id, 140, 27);
   constexpr double y = 13.5;
   art::line(cr, 6, y, 122, y, 3, body);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 137, y);
-  cairo_line_to(cr, 118, y - 7);
-  cairo_line_to(cr, 118, y + 7);
-  cairo_close_path(cr);
+  art::polygon(cr, {{137, y}, {118, y - 7}, {118, y + 7}});
   art::set_colour(cr, body);
   cairo_fill_preserve(cr);
   art::set_colour(cr, kNeedleEdge);
@@ -81,11 +72,7 @@ void double_bar(art::Artwork& art, uint32_t id, Colour body) {
   cairo_t* cr = art.bitmap(id, 140, 27);
   constexpr double y = 13.5;
   for (double dy : {-4.0, 4.0}) art::line(cr, 4, y + dy, 120, y + dy, 2.2, body);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 138, y);
-  cairo_line_to(cr, 116, y - 9);
-  cairo_line_to(cr, 116, y + 9);
-  cairo_close_path(cr);
+  art::polygon(cr, {{138, y}, {116, y - 9}, {116, y + 9}});
   art::set_colour(cr, body);
   cairo_set_line_width(cr, 2.2);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);

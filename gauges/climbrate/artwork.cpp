@@ -35,12 +35,7 @@ double dial_direction(double fpm) {
 void dial(art::Artwork& art, uint32_t id, Colour marking, Colour face, Colour bezel) {
   cairo_t* cr = art.bitmap(id, 147, 147);
   // Bezel and face; the corners stay pure black so the panel shows through.
-  cairo_arc(cr, kCx + 0.5, kCy + 0.5, 72.5, 0, 2 * M_PI);
-  art::set_colour(cr, bezel);
-  cairo_fill(cr);
-  cairo_arc(cr, kCx + 0.5, kCy + 0.5, 68, 0, 2 * M_PI);
-  art::set_colour(cr, face);
-  cairo_fill(cr);
+  art::bezel(cr, kCx + 0.5, kCy + 0.5, 72.5, 68, bezel, face);
 
   // Graduations: every 100 ft/min to 1000, every 500 beyond; long marks at the figures.
   for (int sign : {1, -1}) {

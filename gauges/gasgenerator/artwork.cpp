@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "../engine_readout/readout_art.h"
+#include "engine_readout/readout_art.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../engine_readout/readout.h"
+#include "engine_readout/readout.h"
 #include "zt84/tokens.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // temperature scale (tens of degrees Celsius) and a pressure scale (tens of PSI), their colour
 // ranges, and the 23 images of each curved bar.
 
-#include "../lcd_display/lcd_display.h"
+#include "lcd_display/lcd_display.h"
 #include "lcd_art.h"
 
 namespace {

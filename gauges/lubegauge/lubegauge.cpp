@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../lcd_display/lcd_display.h"
-#include "../lcd_display/lcd_rounding.h"
+#include "lcd_display/lcd_display.h"
+#include "lcd_display/lcd_rounding.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 

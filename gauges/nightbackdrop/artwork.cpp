@@ -2,7 +2,7 @@
 // the two lighting variants. The instruments stand in pure black holes, where the day picture
 // and the gauges drawn over the panel show.
 
-#include "../panel_lighting/lit_art.h"
+#include "panel_lighting/lit_art.h"
 
 namespace {
 

@@ -21,33 +21,18 @@ constexpr Tones kDay = {{38, 38, 40}, {92, 92, 96}, {176, 176, 180}, {58, 58, 62
 constexpr Tones kGrey = {{26, 26, 28}, {70, 70, 74}, {150, 152, 156}, {44, 45, 48}, {12, 12, 14}, {226, 228, 232}};
 constexpr Tones kRed = {{34, 8, 8}, {88, 20, 18}, {170, 48, 40}, {60, 14, 12}, {16, 3, 3}, {255, 120, 100}};
 
-void fill_rect(cairo_t* cr, double x, double y, double w, double h, Colour c) {
-  cairo_rectangle(cr, x, y, w, h);
-  art::set_colour(cr, c);
-  cairo_fill(cr);
-}
-
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 // A rocker switch seen from below, filling a w x h bitmap: a square surround, and in it the
 // rocker pressed in at one end and standing out at the other. On, the upper end stands out and
 // shows its white bar; off, the lower end stands out and the bar is hidden in the pressed end.
 void rocker(cairo_t* cr, int w, int h, bool on, const Tones& t) {
-  fill_rect(cr, 0, 0, w, h, t.bezel);
+  art::fill_rectangle(cr, 0, 0, w, h, t.bezel);
   cairo_set_line_width(cr, 1);
   cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
   art::set_colour(cr, t.bezel_edge);
   cairo_stroke(cr);
 
   const double x = 4, y = 3, rw = w - 8, rh = h - 6;
-  rounded_rect(cr, x, y, rw, rh, 2);
+  art::rounded_rectangle(cr, x, y, rw, rh, 2);
   art::set_colour(cr, t.rocker_edge);
   cairo_fill(cr);
 
@@ -62,8 +47,8 @@ void rocker(cairo_t* cr, int w, int h, bool on, const Tones& t) {
   cairo_set_source(cr, raised);
   cairo_fill(cr);
   cairo_pattern_destroy(raised);
-  if (on) fill_rect(cr, x + 1, split, rw - 2, y + rh - split - 1, t.face_shade);
-  else fill_rect(cr, x + 1, y + 1, rw - 2, split - y - 1, t.face_shade);
+  if (on) art::fill_rectangle(cr, x + 1, split, rw - 2, y + rh - split - 1, t.face_shade);
+  else art::fill_rectangle(cr, x + 1, y + 1, rw - 2, split - y - 1, t.face_shade);
   // The crease between the two ends.
   art::line(cr, x + 1, split, x + rw - 1, split, 1, t.rocker_edge);
 
@@ -73,7 +58,7 @@ void rocker(cairo_t* cr, int w, int h, bool on, const Tones& t) {
     art::line(cr, x + 2, ry + 0.5, x + rw - 2, ry + 0.5, 1, t.face_shade);
   }
   // The "on" bar across the upper end, shown only when that end stands out.
-  if (on) fill_rect(cr, x + 2, y + 2, rw - 4, 2, t.bar);
+  if (on) art::fill_rectangle(cr, x + 2, y + 2, rw - 4, 2, t.bar);
 }
 
 // Day icon: image 0 black (never selected), 1 off, 2 on.
@@ -96,7 +81,7 @@ void lit_switch(art::Artwork& art, const SwitchArt& s) {
 // A round red lens in a dark rim; lit, it glows bright with a hot centre.
 void lamp(cairo_t* cr, bool lit) {
   const double cx = kLampWidth / 2.0, cy = kLampHeight / 2.0;
-  fill_rect(cr, 0, 0, kLampWidth, kLampHeight, Colour{20, 20, 22});
+  art::fill_rectangle(cr, 0, 0, kLampWidth, kLampHeight, Colour{20, 20, 22});
   art::disc(cr, cx, cy, 3.3, lit ? Colour{255, 40, 24} : Colour{88, 14, 12});
   art::disc(cr, cx - 0.6, cy - 0.6, 1.3, lit ? Colour{255, 210, 170} : Colour{120, 40, 36});
 }

@@ -3,7 +3,7 @@
 // watcher's black pixel. Legends stand where the overhead electrical panel gauge puts its switches
 // and lamps: each switch over its name, each bus lamp at the end of its bus label.
 
-#include "../panel_lighting/lit_art.h"
+#include "panel_lighting/lit_art.h"
 
 namespace {
 
@@ -43,12 +43,7 @@ double text_width(cairo_t* cr, const char* text, double size) {
 
 // A switch well: the dark recess the rocker sits in, with a lit rim.
 void switch_well(cairo_t* cr, const Switch& s, const LitPalette& p) {
-  cairo_rectangle(cr, s.x - 3, s.y - 3, s.w + 6, s.h + 6);
-  art::set_colour(cr, p.bezel);
-  cairo_fill(cr);
-  cairo_rectangle(cr, s.x - 1, s.y - 1, s.w + 2, s.h + 2);
-  art::set_colour(cr, p.glareshield);
-  cairo_fill(cr);
+  art::box_bezel(cr, s.x - 1, s.y - 1, s.w + 2, s.h + 2, 2, p.bezel, p.glareshield);
 }
 
 void electrical_section(art::Artwork& art, uint32_t id, const LitPalette& p) {

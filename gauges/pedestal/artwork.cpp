@@ -26,28 +26,19 @@ constexpr Tones kRed = {{40, 11, 10},     {31, 8, 7},    {76, 21, 18},   {14, 3,
 
 constexpr double kLower = 84;  // top of the lower panel
 
-void fill_rect(cairo_t* cr, double x, double y, double w, double h, Colour c) {
-  cairo_rectangle(cr, x, y, w, h);
-  art::set_colour(cr, c);
-  cairo_fill(cr);
-}
-
 // A raised panel: its face and a bevel, light at the top-left, dark at the bottom-right.
 void panel(cairo_t* cr, double x, double y, double w, double h, Colour face, const Tones& t) {
-  fill_rect(cr, x, y, w, h, face);
-  fill_rect(cr, x, y, w, 1, t.edge_light);
-  fill_rect(cr, x, y, 1, h, t.edge_light);
-  fill_rect(cr, x, y + h - 1, w, 1, t.edge_dark);
-  fill_rect(cr, x + w - 1, y, 1, h, t.edge_dark);
+  art::fill_rectangle(cr, x, y, w, h, face);
+  art::fill_rectangle(cr, x, y, w, 1, t.edge_light);
+  art::fill_rectangle(cr, x, y, 1, h, t.edge_light);
+  art::fill_rectangle(cr, x, y + h - 1, w, 1, t.edge_dark);
+  art::fill_rectangle(cr, x + w - 1, y, 1, h, t.edge_dark);
 }
 
+// The first screw's outline starts from where the placard's text left off, as the pictures have
+// always been drawn.
 void screw(cairo_t* cr, double x, double y, const Tones& t) {
-  // Not art::disc: the first screw's path starts from where the placard's text left off, which
-  // the pictures have always been drawn with.
-  cairo_arc(cr, x, y, 2.2, 0, 2 * M_PI);
-  art::set_colour(cr, t.edge_light);
-  cairo_fill(cr);
-  art::line(cr, x - 1.5, y - 1.5, x + 1.5, y + 1.5, 0.8, t.edge_dark);
+  art::screw(cr, x, y, {.radius = 2.2, .slot_reach = 1.5, .slot_width = 0.8, .head = t.edge_light, .slot = t.edge_dark});
 }
 
 // Lettering; lit, it glows: a soft halo of its own colour around the letters.
@@ -93,7 +84,7 @@ void tick(cairo_t* cr, double x0, double x1, double y, const Tones& t) { art::li
 void pedestal_picture(cairo_t* cr, const Tones& t) {
   // Upper panel with its placard strip.
   panel(cr, 0, 0, kWidth, kLower, t.upper, t);
-  fill_rect(cr, 4, 3, kWidth - 8, 12, t.strip);
+  art::fill_rectangle(cr, 4, 3, kWidth - 8, 12, t.strip);
   art::text_centred(cr, kWidth / 2.0, 9.5, "REVERSE ONLY WITH ENGINE RUNNING", 6.4, t.strip_text, art::Face::condensed);
   for (double x : {8.0, kWidth - 8.0})
     for (double y : {24.0, kLower - 8}) screw(cr, x, y, t);
@@ -170,12 +161,7 @@ void power_handle(cairo_t* cr) {
   cairo_pattern_add_color_stop_rgb(p, 0, 0.78, 0.78, 0.80);
   cairo_pattern_add_color_stop_rgb(p, 0.45, 0.48, 0.48, 0.50);
   cairo_pattern_add_color_stop_rgb(p, 1, 0.16, 0.16, 0.17);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, b.w - 6, 6, 5.5, -M_PI / 2, 0);
-  cairo_arc(cr, b.w - 6, b.h - 6, 5.5, 0, M_PI / 2);
-  cairo_arc(cr, 6, b.h - 6, 5.5, M_PI / 2, M_PI);
-  cairo_arc(cr, 6, 6, 5.5, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  art::rounded_rectangle(cr, 0.5, 0.5, b.w - 1, b.h - 1, 5.5);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);

@@ -7,9 +7,7 @@
 // card's window is 256 x 256 at (23, 23), so its centre (128, 128) is the face centre as well.
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "art.h"
 #include "compass_art.h"
@@ -17,6 +15,7 @@
 namespace {
 
 using art::Colour;
+using art::polygon;
 
 constexpr Colour kScreen{4, 4, 6};
 constexpr Colour kMarking{240, 240, 240};
@@ -31,17 +30,6 @@ constexpr double kRoseRadius = 112;    // outer end of the card's ticks
 constexpr double kBugOuter = 121.5;    // the bug sits outside the ticks (its pivot row is 121)
 constexpr double kBugDepth = 9;
 
-void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
-  cairo_new_path(cr);
-  bool first = true;
-  for (const auto& [x, y] : points) {
-    if (first) cairo_move_to(cr, x, y);
-    else cairo_line_to(cr, x, y);
-    first = false;
-  }
-  cairo_close_path(cr);
-}
-
 void fill(cairo_t* cr, Colour c) {
   art::set_colour(cr, c);
   cairo_fill(cr);
@@ -55,24 +43,15 @@ void fill_outlined(cairo_t* cr, Colour c) {
   cairo_stroke(cr);
 }
 
-void rounded_rectangle(cairo_t* cr, double x0, double y0, double x1, double y1, double r) {
-  cairo_new_path(cr);
-  cairo_arc(cr, x1 - r, y0 + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 // ---- screen and card ----------------------------------------------------------------------------
 
 void screen(art::Artwork& art) {
   cairo_t* cr = art.bitmap(0x1000, 300, 300);
-  rounded_rectangle(cr, 0, 0, 300, 300, 9);
+  art::rounded_rectangle(cr, 0, 0, 300, 300, 9);
   fill(cr, Colour{64, 64, 68});
-  rounded_rectangle(cr, 1.5, 1.5, 298.5, 298.5, 8);
+  art::rounded_rectangle(cr, 1.5, 1.5, 297, 297, 8);
   fill(cr, Colour{40, 40, 44});
-  rounded_rectangle(cr, 3, 3, 297, 297, 7);
+  art::rounded_rectangle(cr, 3, 3, 294, 294, 7);
   fill(cr, kScreen);
 }
 

@@ -2,7 +2,7 @@
 // 23 images of each curved bar.
 
 #include "lcd_art.h"
-#include "../lcd_display/lcd_display.h"
+#include "lcd_display/lcd_display.h"
 
 namespace {
 

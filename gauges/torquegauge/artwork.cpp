@@ -1,7 +1,7 @@
 // Torque readout artwork: the scale runs from 0 to 70 PSI, numerals in tens; full torque is
 // 44.3 PSI.
 
-#include "../engine_readout/readout_art.h"
+#include "engine_readout/readout_art.h"
 
 namespace {
 

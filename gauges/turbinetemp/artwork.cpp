@@ -1,6 +1,6 @@
 // ITT readout artwork: the scale runs from 400 to 1200 C, numerals in hundreds.
 
-#include "../engine_readout/readout_art.h"
+#include "engine_readout/readout_art.h"
 
 namespace {
 

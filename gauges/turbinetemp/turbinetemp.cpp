@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../engine_readout/readout.h"
+#include "engine_readout/readout.h"
 #include "zt84/tokens.h"
 
 namespace {

@@ -15,11 +15,11 @@ constexpr const char* kNoDrawing = "drawing is not available in this build of pa
 
 }  // namespace
 
-bool plot(const Host&, Gauge&) { return false; }
+bool plot(const PictureSource&, Gauge&) { return false; }
 
 void invalidate(Gauge&) {}
 
-Canvas render_host(const Host&) { throw std::runtime_error(kNoDrawing); }
+Canvas render_host(const PictureSource&) { throw std::runtime_error(kNoDrawing); }
 
 void write_png(const Canvas&, const std::string&) { throw std::runtime_error(kNoDrawing); }
 

@@ -7,7 +7,7 @@
 
 namespace panelhost {
 
-Canvas compose(const Host& host, const std::vector<Gauge*>& gauges) {
+Canvas compose(const PictureSource& host, const std::vector<Gauge*>& gauges) {
   constexpr int kGap = 10;
   // Gauges with an empty picture take no room.
   std::vector<const Canvas*> shown;
@@ -34,7 +34,7 @@ Canvas compose(const Host& host, const std::vector<Gauge*>& gauges) {
   return sheet;
 }
 
-Canvas render_host(const Host& host) {
+Canvas render_host(const PictureSource& host) {
   std::vector<Gauge*> shown;
   for (const auto& g : host.gauges())
     if (g->installed) shown.push_back(g.get());

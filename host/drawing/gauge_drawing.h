@@ -153,7 +153,7 @@ GaugeDrawing& drawing_of(Gauge& gauge);
 
 // Works out which elements are drawn now (d.drawn) and whether anything shown differs from the
 // picture.
-bool survey(const Host& host, Gauge& gauge, GaugeDrawing& d);
+bool survey(const PictureSource& host, Gauge& gauge, GaugeDrawing& d);
 
 // Draws the picture afresh from what the survey found.
 void paint(Gauge& gauge, GaugeDrawing& d);

@@ -37,7 +37,7 @@ Rgba rgba_at(const Canvas& canvas, int x, int y) {
   return Rgba{straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF), straight(p & 0xFF), static_cast<uint8_t>(a)};
 }
 
-bool plot(const Host& host, Gauge& g) {
+bool plot(const PictureSource& host, Gauge& g) {
   try {
     GaugeDrawing& d = drawing_of(g);
     if (!survey(host, g, d)) return false;
@@ -49,7 +49,7 @@ bool plot(const Host& host, Gauge& g) {
   }
 }
 
-void redraw(const Host& host, Gauge& g) {
+void redraw(const PictureSource& host, Gauge& g) {
   try {
     GaugeDrawing& d = drawing_of(g);
     survey(host, g, d);

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "gauge_drawing.h"
-#include "panelhost/element_kinds.h"
+#include "panelhost/element_kind.h"
 
 namespace panelhost {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gauge_drawing.h"
-#include "panelhost/element_kinds.h"
+#include "panelhost/element_kind.h"
 
 namespace panelhost {
 namespace {
@@ -13,7 +13,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 }  // namespace
 
 // Works out which elements are drawn now and whether anything shown differs from the picture.
-bool survey(const Host& host, Gauge& g, GaugeDrawing& d) {
+bool survey(const PictureSource& host, Gauge& g, GaugeDrawing& d) {
   const std::size_t n = g.nodes.size();
   bool changed = !d.valid || d.seen.size() != n;
   if (d.seen.size() != n) d.seen.assign(n, Seen{});

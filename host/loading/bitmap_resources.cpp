@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-#include "loading/loading.h"
+#include "panelhost/loading.h"
 #include "zt84/platform.h"
 #include "zt84/resources.h"
 

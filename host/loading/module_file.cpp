@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "loading/loading.h"
+#include "panelhost/loading.h"
 #include "zt84/platform.h"
 
 namespace panelhost {

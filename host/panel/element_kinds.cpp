@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "panel/evaluation.h"
+#include "evaluation.h"
 #include "zt84/convert.h"
 #include "zt84/records800.h"
 
@@ -222,7 +222,5 @@ std::vector<uint32_t> image_ids(const ElementKind& kind, const zt::ElementHeader
   }
   return {};
 }
-
-const char* kind_name(const Node& node) { return node.kind != nullptr ? node.kind->name : "unknown"; }
 
 }  // namespace panelhost

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "loading/loading.h"
-#include "panel/evaluation.h"
+#include "panelhost/loading.h"
+#include "evaluation.h"
 #include "panelhost/element_kinds.h"
 #include "panelhost/render.h"
 

@@ -3,15 +3,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "panel/call_scope.h"
+#include "call_scope.h"
 
 namespace panelhost {
-
-Node* Gauge::node_of(const zt::ElementHeader* element) {
-  for (Node& n : nodes)
-    if (n.element == element) return &n;
-  return nullptr;
-}
 
 Host::Host() { zt::platform::open_block(block_mapping_); }
 

@@ -6,7 +6,7 @@
 // or the next press. There is one mouse: while an area of one gauge holds the drag, events for the
 // other gauges reach nothing. Events with no drag go to the child under the point.
 
-#include "panel/call_scope.h"
+#include "call_scope.h"
 
 namespace panelhost {
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "panel/call_scope.h"
+#include "call_scope.h"
 #include "zt84/callconv.h"
 
 namespace panelhost {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "adf2_stand_in.h"
-#include "panelhost/host.h"
+#include "panelhost/host_error.h"
 #include "zt84/platform.h"
 
 namespace panelhost {

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "panelhost/host.h"
+#include "panelhost/host_error.h"
 #include "zt84/gps.h"
 
 namespace panelhost {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "validate/allocation_count.h"
+#include "allocation_count.h"
 
 namespace {
 

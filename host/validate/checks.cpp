@@ -1,4 +1,4 @@
-#include "validate/checks.h"
+#include "checks.h"
 
 namespace panelhost::validate {
 

@@ -1,4 +1,4 @@
-#include "validate/declarations.h"
+#include "declarations.h"
 
 #include <dlfcn.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "panelhost/mouse_areas.h"
-#include "validate/records.h"
+#include "records.h"
 #include "zt84/records800.h"
 #include "zt84/services.h"
 #include "zt84/tokens.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "validate/records.h"
+#include "records.h"
 #include "zt84/records800.h"
 
 namespace panelhost::validate {

@@ -1,4 +1,4 @@
-#include "validate/fuzz.h"
+#include "fuzz.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "panelhost/mouse_areas.h"
-#include "validate/allocation_count.h"
-#include "validate/records.h"
+#include "allocation_count.h"
+#include "records.h"
 #include "zt84/tokens.h"
 
 namespace panelhost::validate {

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "panelhost/host.h"
-#include "validate/checks.h"
-#include "validate/progress.h"
-#include "validate/watch.h"
+#include "checks.h"
+#include "progress.h"
+#include "watch.h"
 
 namespace panelhost::validate {
 

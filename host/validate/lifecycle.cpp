@@ -1,4 +1,4 @@
-#include "validate/lifecycle.h"
+#include "lifecycle.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "validate/declarations.h"
+#include "declarations.h"
 
 namespace panelhost::validate {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "panelhost/host.h"
-#include "validate/checks.h"
+#include "checks.h"
 
 namespace panelhost::validate {
 

@@ -1,4 +1,4 @@
-#include "validate/records.h"
+#include "records.h"
 
 #include <cstdio>
 

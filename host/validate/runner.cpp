@@ -22,13 +22,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "validate/allocation_count.h"
-#include "validate/checks.h"
-#include "validate/declarations.h"
-#include "validate/fuzz.h"
-#include "validate/lifecycle.h"
+#include "allocation_count.h"
+#include "checks.h"
+#include "declarations.h"
+#include "fuzz.h"
+#include "lifecycle.h"
 #include "validate/validate.h"
-#include "validate/watch.h"
+#include "watch.h"
 #include "zt84/platform.h"
 
 namespace panelhost::validate {

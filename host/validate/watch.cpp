@@ -1,12 +1,12 @@
-#include "validate/watch.h"
+#include "watch.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "validate/allocation_count.h"
-#include "validate/records.h"
+#include "allocation_count.h"
+#include "records.h"
 
 namespace panelhost::validate {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace art {
 
@@ -67,6 +68,54 @@ void disc(cairo_t* cr, double cx, double cy, double radius, Colour c) {
   cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
   set_colour(cr, c);
   cairo_fill(cr);
+}
+
+void polygon(cairo_t* cr, std::initializer_list<Point> points) {
+  cairo_new_path(cr);
+  for (const Point& p : points) cairo_line_to(cr, p.x, p.y);  // the first one moves there
+  cairo_close_path(cr);
+}
+
+void rounded_rectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void fill_rectangle(cairo_t* cr, double x, double y, double w, double h, Colour c) {
+  cairo_rectangle(cr, x, y, w, h);
+  set_colour(cr, c);
+  cairo_fill(cr);
+}
+
+void frame(cairo_t* cr, double x, double y, double w, double h, double width, Colour c) {
+  cairo_rectangle(cr, x, y, w, h);
+  set_colour(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void bezel(cairo_t* cr, double cx, double cy, double outer, double inner, Colour ring, Colour face) {
+  for (auto [radius, colour] : {std::pair{outer, ring}, std::pair{inner, face}}) {
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+  }
+}
+
+void box_bezel(cairo_t* cr, double x, double y, double w, double h, double border, Colour ring, Colour inside) {
+  fill_rectangle(cr, x - border, y - border, w + 2 * border, h + 2 * border, ring);
+  fill_rectangle(cr, x, y, w, h, inside);
+}
+
+void screw(cairo_t* cr, double x, double y, const Screw& look) {
+  cairo_arc(cr, x, y, look.radius, 0, 2 * M_PI);
+  set_colour(cr, look.head);
+  cairo_fill(cr);
+  line(cr, x - look.slot_reach, y - look.slot_reach, x + look.slot_reach, y + look.slot_reach, look.slot_width, look.slot);
 }
 
 void fill_and_outline(cairo_t* cr, Colour fill, Colour outline, double width) {

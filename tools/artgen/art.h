@@ -14,6 +14,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,8 +63,44 @@ void fill_all(cairo_t* cr, Colour c);
 // A colour stop of a gradient.
 void add_stop(cairo_pattern_t* gradient, double offset, Colour c);
 
+struct Point {
+  double x, y;
+};
+
+// ---- paths, to fill or stroke as the picture needs ----------------------------------------------
+
+// A closed polygon through `points`, as a new path (whatever path was begun is dropped).
+void polygon(cairo_t* cr, std::initializer_list<Point> points);
+// The box (x, y, w, h) with its corners rounded to radius r, as a closed sub-path of its own (a
+// path already begun is kept: several boxes make one path).
+void rounded_rectangle(cairo_t* cr, double x, double y, double w, double h, double r);
+
+// ---- filled shapes -----------------------------------------------------------------------------
+
 // A filled disc.
 void disc(cairo_t* cr, double cx, double cy, double radius, Colour c);
+// A filled rectangle.
+void fill_rectangle(cairo_t* cr, double x, double y, double w, double h, Colour c);
+// A rectangle's outline, `width` wide, centred on the edges of (x, y, w, h).
+void frame(cairo_t* cr, double x, double y, double w, double h, double width, Colour c);
+// A round bezel about (cx, cy): a ring in `ring` out to radius `outer`, and within radius `inner`
+// the face in `face` (pure black leaves a hole through which the panel shows). Like cairo_arc, the
+// ring's outline continues a path already begun (a text's end point among them).
+void bezel(cairo_t* cr, double cx, double cy, double outer, double inner, Colour ring, Colour face);
+// A square bezel round the box (x, y, w, h): a band `border` wide in `ring` outside it, and the box
+// filled with `inside`.
+void box_bezel(cairo_t* cr, double x, double y, double w, double h, double border, Colour ring, Colour inside);
+
+// A slotted screw head seen from the front: a disc with a diagonal slot across it, from the upper
+// left to the lower right. Like cairo_arc, the head's outline continues a path already begun.
+struct Screw {
+  double radius;
+  double slot_reach;  // the slot's ends, from the centre along each axis
+  double slot_width;
+  Colour head, slot;
+};
+void screw(cairo_t* cr, double x, double y, const Screw& look);
+
 // Fills the current path in `fill` and outlines it `width` wide in `outline`.
 void fill_and_outline(cairo_t* cr, Colour fill, Colour outline, double width);
 // The knurled rim of a knob seen from the front: a disc of `radius` in `rim`, with `teeth` grip

@@ -63,15 +63,6 @@ void segment_path(cairo_t* cr, double ox, double oy, Side side, int segment) {
   slice_path(cr, ox, oy, side, from, to, -kThickness / 2, kThickness / 2);
 }
 
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 void screw(cairo_t* cr, double x, double y) {
   cairo_arc(cr, x, y, 7, 0, 2 * M_PI);
   cairo_pattern_t* p = cairo_pattern_create_linear(x - 7, y - 7, x + 7, y + 7);
@@ -113,14 +104,14 @@ void ghost_bar(cairo_t* cr, double x, double y, Side side) {
 
 void face(cairo_t* cr, int width, int height, const char* title) {
   // Bezel: a dark metal square with rounded corners (the corners stay black, the panel shows).
-  rounded_rect(cr, 0.5, 0.5, width - 1.0, height - 1.0, 22);
+  art::rounded_rectangle(cr, 0.5, 0.5, width - 1.0, height - 1.0, 22);
   cairo_pattern_t* metal = cairo_pattern_create_linear(0, 0, width, height);
   cairo_pattern_add_color_stop_rgb(metal, 0, 0.30, 0.30, 0.32);
   cairo_pattern_add_color_stop_rgb(metal, 1, 0.15, 0.15, 0.16);
   cairo_set_source(cr, metal);
   cairo_fill(cr);
   cairo_pattern_destroy(metal);
-  rounded_rect(cr, 5.5, 5.5, width - 11.0, height - 11.0, 18);
+  art::rounded_rectangle(cr, 5.5, 5.5, width - 11.0, height - 11.0, 18);
   art::set_colour(cr, art::Colour{40, 40, 43});
   cairo_fill(cr);
   for (double sx : {22.0, width - 22.0})
@@ -128,14 +119,14 @@ void face(cairo_t* cr, int width, int height, const char* title) {
 
   // The display window, sunk into the bezel.
   const double wx = 50, wy = 16, ww = width - 100.0, wh = height - 32.0;
-  rounded_rect(cr, wx - 3, wy - 3, ww + 6, wh + 6, 12);
+  art::rounded_rectangle(cr, wx - 3, wy - 3, ww + 6, wh + 6, 12);
   art::set_colour(cr, art::Colour{20, 20, 22});
   cairo_fill(cr);
-  rounded_rect(cr, wx, wy, ww, wh, 10);
+  art::rounded_rectangle(cr, wx, wy, ww, wh, 10);
   art::set_colour(cr, kWindow);
   cairo_fill(cr);
   // A faint sheen across the glass.
-  rounded_rect(cr, wx, wy, ww, wh, 10);
+  art::rounded_rectangle(cr, wx, wy, ww, wh, 10);
   cairo_pattern_t* sheen = cairo_pattern_create_linear(wx, wy, wx + ww, wy + wh);
   cairo_pattern_add_color_stop_rgba(sheen, 0, 1, 1, 1, 0.05);
   cairo_pattern_add_color_stop_rgba(sheen, 0.5, 1, 1, 1, 0.0);

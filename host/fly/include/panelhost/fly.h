@@ -3,81 +3,18 @@
 // `panelhost fly`: the whole panel of a panel.cfg flying a scenario with the simulator stand-in,
 // headless (pictures at the end) or live in a window.
 
-#include <memory>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "panelhost/feed_link.h"
-#include "panelhost/host.h"
-#include "panelhost/panel.h"
-#include "panelhost/scenario.h"
-#include "panelhost/sim.h"
+#include "panelhost/flight_loop.h"
+#include "panelhost/render.h"
 
 namespace CLI {
 class App;
 }
 
 namespace panelhost::fly {
-
-struct FlyOptions {
-  std::string panel;        // panel.cfg; empty: the shipped panel/panel.cfg
-  std::string scenario;     // empty: the built-in demo
-  std::string gauge_dir;    // where <module>.gau are; empty: beside the program
-  bool headless = false;
-  double seconds = 0;       // 0: until the scenario ends
-  std::string out = "build/flight";
-  std::string dump;         // the final state of every gauge, in the probe's dump format
-  std::vector<std::string> windows;  // only these windows of the panel (ident, title or number)
-  FeedOptions feed;         // with feed.feed set: the panel follows a simulator's datagrams
-};
-
-// The simulator's frame rate: the fixed step of every run, and the rate of held-button repeats.
-inline constexpr double kFrameRate = 18.0;
-// The wall clock that modules read starts here and follows the flight's time.
-inline constexpr int64_t kEpoch = 1700000000;
-
-// Frame times of a run, in milliseconds.
-struct FrameTimes {
-  std::vector<double> ms;
-  void add(double v) { ms.push_back(v); }
-  double median() const;
-  double worst() const;
-  std::string summary() const;  // "frame time: median X ms, worst Y ms over N frames"
-};
-
-// One run: the host with the panel's gauges, the stand-in and the scenario flying it.
-struct Session {
-  Host host;
-  std::unique_ptr<panel::Panel> panel;
-  std::unique_ptr<sim::Simulator> sim;
-  std::unique_ptr<sim::Flight> flight;
-  std::unique_ptr<FeedLink> feed;  // with a feed: the simulator flies, not the scenario
-  FrameTimes times;
-
-  // Loads the panel and the scenario, and opens the feed; throws panel::LayoutError,
-  // sim::ScenarioError or FeedError.
-  explicit Session(const FlyOptions& options, std::ostream* warnings);
-  // One simulator frame: the scenario and models step (or the feed's datagrams are taken), then
-  // every gauge runs a frame.
-  void tick();
-  double time() const { return sim->state().time; }
-
-  // The pilot's failure keys (the live window's F keys); kept apart from a stale feed's, which
-  // the host sees together with them.
-  void set_failure(int32_t key, bool on);
-  bool failure(int32_t key) const { return pilot_failures_.contains(key); }
-  std::set<int32_t> failures() const;
-  // The feed's status line, or empty without a feed.
-  std::string status() const { return feed ? feed->status() : std::string(); }
-  // The dump of `--dump`: the host's dump, and the tokens, failures and feed of the run.
-  nlohmann::json dump();
-
- private:
-  void apply_failures();
-  std::set<int32_t> pilot_failures_;
-  std::set<int32_t> applied_failures_;
-};
 
 // Adds the `fly` subcommand to the program's command line.
 CLI::App* add_fly_command(CLI::App& app, FlyOptions& options);
@@ -91,14 +28,7 @@ int fly_headless(Session& session, const FlyOptions& options);
 // SIGUSR1 writes the dump at once (and says so on stderr).
 int fly_feed_headless(Session& session, const FlyOptions& options);
 
-// Only the windows named (by ident, title or number); throws panel::LayoutError naming the file
-// when a name matches no window.
-panel::Layout select_windows(panel::Layout layout, const std::vector<std::string>& names);
-
 // A contact sheet: pictures with their labels, in rows.
 Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, int columns);
-
-std::string default_gauge_dir();
-std::string default_panel();
 
 }  // namespace panelhost::fly

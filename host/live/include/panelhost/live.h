@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panelhost/fly.h"
+#include "panelhost/flight_loop.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -38,20 +38,12 @@ inline void lit_face(cairo_t* cr, double x, double y, double w, double h, double
 
 // A slotted screw head of radius r.
 inline void screw(cairo_t* cr, double x, double y, double r, const LitPalette& p) {
-  cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-  art::set_colour(cr, p.screw);
-  cairo_fill(cr);
-  art::line(cr, x - r * 0.7, y - r * 0.7, x + r * 0.7, y + r * 0.7, 1, p.surface);
+  art::screw(cr, x, y, {.radius = r, .slot_reach = r * 0.7, .slot_width = 1, .head = p.screw, .slot = p.surface});
 }
 
 // A round instrument hole of radius r in a bezel ring; the hole is pure black.
 inline void round_cutout(cairo_t* cr, double cx, double cy, double r, const LitPalette& p) {
-  cairo_arc(cr, cx, cy, r + 5, 0, 2 * M_PI);
-  art::set_colour(cr, p.bezel);
-  cairo_fill(cr);
-  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-  art::set_colour(cr, art::kBlack);
-  cairo_fill(cr);
+  art::bezel(cr, cx, cy, r + 5, r, p.bezel, art::kBlack);
   const double d = (r + 9) * M_SQRT1_2;
   for (double sx : {-1.0, 1.0})
     for (double sy : {-1.0, 1.0}) screw(cr, cx + sx * d, cy + sy * d, 3, p);
@@ -59,12 +51,7 @@ inline void round_cutout(cairo_t* cr, double cx, double cy, double r, const LitP
 
 // A rectangular instrument hole with a bezel frame; the hole is pure black.
 inline void box_cutout(cairo_t* cr, double x, double y, double w, double h, const LitPalette& p) {
-  cairo_rectangle(cr, x - 5, y - 5, w + 10, h + 10);
-  art::set_colour(cr, p.bezel);
-  cairo_fill(cr);
-  cairo_rectangle(cr, x, y, w, h);
-  art::set_colour(cr, art::kBlack);
-  cairo_fill(cr);
+  art::box_bezel(cr, x, y, w, h, 5, p.bezel, art::kBlack);
 }
 
 }  // namespace panel_lighting

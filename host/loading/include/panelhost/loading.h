@@ -1,13 +1,14 @@
 #pragma once
 
-// What loading a module takes besides the lifecycle calls: the file itself and its element tree.
+// What loading a module takes besides the lifecycle calls (panel/loader.cpp): the file itself, checked
+// before the dynamic loader maps it, and the bitmaps it carries.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "panelhost/host.h"
+#include "panelhost/host_error.h"
 
 namespace panelhost {
 
@@ -32,10 +33,6 @@ OpenPath path_to_open(const std::string& path, const std::string& name, std::str
 
 // Removes a private copy once it is loaded; the host never removes a file it did not make.
 void remove_private_copy(const OpenPath& open);
-
-// Walks the gauge's element tree from its root in drawing order into gauge.nodes, refusing trees
-// that loop, nest absurdly deep or hold records that no gauge can have. Throws HostError.
-void build_element_tree(Gauge& gauge);
 
 // A bitmap as the module carries it: a device-independent bitmap (panelhost/image.h).
 struct BitmapBytes {

@@ -13,13 +13,27 @@
 // than its box) is drawn as far as it can be or skipped, with one warning per element.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "panelhost/host.h"
+#include "panelhost/gauge.h"
 #include "panelhost/pixels.h"
+#include "zt84/records.h"
 
 namespace panelhost {
+
+// What the pictures are drawn from besides each gauge's own nodes: the gauges, in the order they
+// are laid side by side, and the failure action that applies to an element (3 hides it). The host
+// (panelhost/host.h) is one.
+class PictureSource {
+ public:
+  virtual const std::vector<std::unique_ptr<Gauge>>& gauges() const = 0;
+  virtual int failure_action(const zt::ElementHeader& element) const = 0;
+
+ protected:
+  ~PictureSource() = default;
+};
 
 // Pixels are premultiplied 0xAARRGGBB words, top-down rows without padding.
 struct Canvas {
@@ -40,7 +54,7 @@ Rgba rgba_at(const Canvas& canvas, int x, int y);
 
 // Brings the gauge's picture up to date: draws it when something it shows changed since the last
 // drawing (or it was never drawn). Returns whether it drew. Never throws.
-bool plot(const Host& host, Gauge& gauge);
+bool plot(const PictureSource& host, Gauge& gauge);
 
 // Draws the gauge's picture at w x h pixels from now on, for a box smaller than the gauge: every
 // bitmap averaged down to that scale where it lands, texts laid out at it, the elements placed as
@@ -49,7 +63,7 @@ bool plot(const Host& host, Gauge& gauge);
 void set_picture_size(Gauge& gauge, int w, int h);
 
 // Draws the gauge's picture afresh, whatever changed. Never throws.
-void redraw(const Host& host, Gauge& gauge);
+void redraw(const PictureSource& host, Gauge& gauge);
 
 // Forgets that the picture is up to date (the host calls it when a gauge is installed again).
 void invalidate(Gauge& gauge);
@@ -67,10 +81,10 @@ std::string face_family(const std::string& face, int32_t weight);
 
 // Gauges side by side, each at its own size, on a transparent picture (one gauge: exactly its
 // picture); a gauge whose picture is empty takes no room. Pictures are brought up to date first.
-Canvas compose(const Host& host, const std::vector<Gauge*>& gauges);
+Canvas compose(const PictureSource& host, const std::vector<Gauge*>& gauges);
 
 // Every installed gauge of the host, as compose() lays them out.
-Canvas render_host(const Host& host);
+Canvas render_host(const PictureSource& host);
 
 // Writes a picture as an RGBA PNG file. Throws std::runtime_error when it cannot.
 void write_png(const Canvas& canvas, const std::string& path);

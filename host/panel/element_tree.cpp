@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "loading/loading.h"
+#include "element_tree.h"
 #include "panelhost/element_kinds.h"
 
 namespace panelhost {

@@ -85,22 +85,14 @@ struct FaceDesign {
 
 inline void draw_face(art::Artwork& art, const FaceDesign& d) {
   cairo_t* cr = art.bitmap(kFaceBitmap, kFaceWidth, kFaceHeight);
-  auto rounded = [cr](double x, double y, double w, double h, double r) {
-    cairo_new_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-  };
   // Bezel and face; the corners stay pure black so the panel shows through.
-  rounded(0.5, 0.5, kFaceWidth - 1, kFaceHeight - 1, 14);
+  art::rounded_rectangle(cr, 0.5, 0.5, kFaceWidth - 1, kFaceHeight - 1, 14);
   art::set_colour(cr, kBezel);
   cairo_fill_preserve(cr);
   art::set_colour(cr, kBezelEdge);
   cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
-  rounded(7, 7, kFaceWidth - 14, kFaceHeight - 14, 9);
+  art::rounded_rectangle(cr, 7, 7, kFaceWidth - 14, kFaceHeight - 14, 9);
   art::set_colour(cr, kFace);
   cairo_fill(cr);
 

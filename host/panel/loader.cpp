@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "loading/loading.h"
-#include "panel/call_scope.h"
+#include "element_tree.h"
+#include "panelhost/loading.h"
+#include "call_scope.h"
 #include "panelhost/element_kinds.h"
 #include "zt84/records800.h"
 

@@ -1,18 +1,13 @@
 #pragma once
 
-// The rules of each element kind in one table: its name, which bitmaps it draws with, what it
-// shows (the dump lists it; a change to what the picture depends on redraws the gauge), the limits
-// its record must keep, the words the host fills in at install, and how its values become what it
-// shows.
-//
-// Each gauge header version lays its element records out in its own way: version 610 has all
-// seven kinds, version 800 only the static image and the icon, at other offsets and with an icon's
-// images one resource id apart. A header layout names the kinds its version has and what else the
-// host does for gauges of that version.
+// What an element kind is: its name, which bitmaps it draws with, what it shows (the dump lists
+// it; a change to what the picture depends on redraws the gauge), the limits its record must
+// keep, the words the host fills in at install, and how its values become what it shows; and what
+// a gauge header version's element layout is. The table of kinds and layouts is the panel's
+// (panelhost/element_kinds.h).
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "panelhost/gauge.h"
 #include "zt84/records.h"
@@ -67,17 +62,11 @@ struct HeaderLayout {
   bool started_by_callback;
 };
 
-// The layout of a gauge header version, or null for a version the host does not know.
-const HeaderLayout* header_layout(int32_t version);
-
-// The rules of a kind in a layout, or null for a kind that no element of that layout may have.
-const ElementKind* element_kind(const HeaderLayout& layout, int32_t kind);
-
 // The k-th bitmap id of an element (0: its image; 1: an icon's second image or a mask).
 inline uint32_t image_id(const Node& node, uint32_t k) { return node.element->resource_id + node.kind->image_step * k; }
 inline uint32_t mask_id(const Node& node) { return image_id(node, 1); }
 
-// The bitmap ids an element of a kind draws with, in the order Node::bitmaps holds them.
-std::vector<uint32_t> image_ids(const ElementKind& kind, const zt::ElementHeader& element);
+// The name of an element's kind, as the dump gives it.
+inline const char* kind_name(const Node& node) { return node.kind != nullptr ? node.kind->name : "unknown"; }
 
 }  // namespace panelhost

@@ -4,15 +4,16 @@
 // lends them the panel service table, keeps the simulator variables, runs the frame loop,
 // computes what every element shows, applies failures and dispatches mouse events.
 //
-// Where its parts live (host/):
-//   loading/  reading and checking module files, the element tree, the lifecycle (Host::load,
-//             kill, install, unload), bitmap decoding
-//   panel/    the service table, simulator variables, failures, element evaluation by kind
-//             (element_kinds.cpp), mouse areas, the frame loop and the dump
+// Where its parts live (host/, each a build target with its own include folder; README, Layout):
+//   loading/  reading and checking module files, bitmap decoding, HostError
+//   gauge/    a loaded gauge as the host holds it: its nodes, element kinds, motions, mouse areas
 //   drawing/  the renderer: change detection, the painter, raster and text, PNG and the sheet
-//   cli/      the probe language and the panelhost program with its commands
 //   stand_ins/  the second ADF receiver's controls and the engine's GPS records (what the host
 //             stands in for beyond the panel system)
+//   panel/    this class: the lifecycle (Host::load, kill, install, unload), the element tree,
+//             the service table, simulator variables, failures, element evaluation by kind
+//             (element_kinds.cpp), mouse, the frame loop and the dump
+//   probe/    the probe language
 
 #include <cstdint>
 #include <functional>
@@ -20,12 +21,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "panelhost/adf2_stand_in.h"
+#include "panelhost/element_kind.h"
 #include "panelhost/gauge.h"
+#include "panelhost/host_error.h"
+#include "panelhost/render.h"
 #include "panelhost/gps_records.h"
 #include "zt84/block.h"
 #include "zt84/platform.h"
@@ -38,15 +41,12 @@ namespace panelhost {
 // The mouse event that ends a drag: the button let go. No area of this panel answers it.
 inline constexpr uint32_t kMouseRelease = 0x00080000;
 
-class HostError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // How the host keeps a token's value: the vocabulary's kinds (number, whole, text).
 using VariableKind = zt::VariableKind;
 
-class Host {
+// The host is what its gauges' pictures are drawn from (panelhost/render.h): its gauges and the
+// failures that apply to their elements.
+class Host final : public PictureSource {
  public:
   Host();
   ~Host();
@@ -104,7 +104,7 @@ class Host {
 
   Gauge* find(const std::string& name);
   Gauge* last();
-  const std::vector<std::unique_ptr<Gauge>>& gauges() const { return gauges_; }
+  const std::vector<std::unique_ptr<Gauge>>& gauges() const override { return gauges_; }
 
   // The whole observable state; key events are reported once.
   nlohmann::json dump();
@@ -112,7 +112,7 @@ class Host {
   // Whether an element is drawn: not hidden, not below a subtree_hidden element, not failed out.
   bool drawn(const Gauge& gauge, const Node& node) const;
   // The strongest failure action that applies to an element (0 when none).
-  int failure_action(const zt::ElementHeader& element) const;
+  int failure_action(const zt::ElementHeader& element) const override;
 
   // Used by the service table.
   void write_variable(zt::ModuleVariable& variable) const;
@@ -163,7 +163,5 @@ class Host {
   std::map<std::string, std::shared_ptr<void>> attachments_;  // last: destroyed first
 };
 
-// The name of an element's kind, as the dump gives it.
-const char* kind_name(const Node& node);
 
 }  // namespace panelhost

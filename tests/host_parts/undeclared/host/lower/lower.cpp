@@ -1,0 +1,3 @@
+#include "../upper/include/panelhost/upper.h"
+
+int lower() { return 0; }
