@@ -30,7 +30,9 @@ struct Subject {
   void (*inputs)(panelhost::Host& host, int64_t n);
 };
 
-void vsi_inputs(panelhost::Host& host, int64_t n) { host.set_variable(65, static_cast<double>(n % 4000) - 2000); }
+void vsi_inputs(panelhost::Host& host, int64_t n) {
+  host.set_variable(zt::token::vertical_speed, static_cast<double>(n % 4000) - 2000);
+}
 
 void hsi_inputs(panelhost::Host& host, int64_t n) {
   double a = static_cast<double>(n % 3600) / 10.0 + 0.37;

@@ -63,8 +63,11 @@ mkdir -p "$work/scripts" "$work/out" "$work/no-adf2"
 # sets the wall clock that modules read, so that both sides see the same time.
 
 hostile_values=(nan inf -inf 1e300 -1e300 -1 0 2147483648 -2147483649 4.9e-324)
-# Every token but the three that the simulator gives as text (19, 47, 56): those get hostile texts.
-tokens=$(seq 0 1000 | grep -vxE '19|47|56')
+# Every token but those the simulator gives as text (panelhost tokens says which): those get
+# hostile texts.
+text_tokens=$("$linux_host" tokens | awk '$1 == "token" && $3 == "text" { print $2 }')
+[[ -n $text_tokens ]] || { echo "differential: panelhost tokens names no text token" >&2; exit 1; }
+tokens=$(seq 0 1000 | grep -vxF "$text_tokens")
 long_text=$(printf 'W%.0s' $(seq 300))
 
 gallery_lines() { grep -v '^[[:space:]]*load ' "gauges/$1/gallery.probe" 2>/dev/null || true; }
@@ -103,11 +106,11 @@ write_scripts() {
   done
   {
     start "$m"
-    for t in 19 47 56; do echo "var $t text $long_text"; done
+    for t in $text_tokens; do echo "var $t text $long_text"; done
     echo "frame"; echo "dump"
-    for t in 19 47 56; do echo "var $t text"; done
+    for t in $text_tokens; do echo "var $t text"; done
     echo "frame"; echo "dump"
-    for t in 19 47 56; do echo "var $t text  %s%n%d \\ \" 999.99"; done
+    for t in $text_tokens; do echo "var $t text  %s%n%d \\ \" 999.99"; done
     echo "frame"; echo "dump"
   } >"$s.hostile-text.probe"
   {

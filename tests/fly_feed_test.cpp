@@ -25,7 +25,9 @@
 
 #include "feed/feed_cases.h"
 #include "gauge_test.h"
+#include "panelhost/feed_link.h"
 #include "panelhost/fly.h"
+#include "zt84/tokens.h"
 #include "zt84feed/feed.h"
 
 namespace {
@@ -334,7 +336,7 @@ TEST(FlyFeed, AGapRaisesTheFailureFlagsAndTheReturnClearsThem) {
 
   json stale = panel.dump_now();
   ASSERT_TRUE(stale.contains("fly")) << panel.child->output();
-  EXPECT_EQ(stale["fly"]["failures"], (json{3, 6, 7, 8, 10, 11, 14, 19, 20, 21}));
+  EXPECT_EQ(stale["fly"]["failures"], json(zt::kFailureKeys));
   EXPECT_TRUE(stale["fly"]["feed"]["stale"].get<bool>());
   // Every element of the engine readouts and every legend of the caution panel go out (key 20).
   for (const char* module : {"turbinetemp", "gasgenerator", "annunciator"}) {
@@ -534,6 +536,52 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
   ASSERT_TRUE(feed(moved));
   EXPECT_DOUBLE_EQ(s.host.variable(109), 7000.0);
   EXPECT_DOUBLE_EQ(s.host.variable(855), 10.0);
+}
+
+// The answers sent to the simulator are the stand-in's: for every key event of its table, from
+// settings on and between its steps, what goes back (read by the feed as FlightGear carries it
+// back) is what the stand-in answered; events of no simulator setting send nothing.
+TEST(FeedAnswers, AgreeWithTheStandInOnEveryEvent) {
+  namespace T = zt::token;
+  using panelhost::sim::SimState;
+  // Settings to start from, in the panel's units: on a step, between steps, at the limits.
+  const std::map<int32_t, std::vector<double>> starts = {
+      {T::selected_altitude, {0, 4950, 50000}},    {T::selected_vertical_speed, {-9900, -650, 9900}},
+      {T::baro_setting, {940, 1013.25, 1049.6}},   {T::nav1_course, {0, 89.6, 359.5}},
+      {T::heading_bug, {0, 359.5, 180.25}},        {T::flap_lever, {0, 6000, 16383}},
+      {T::power_lever, {-2529, 0, 16383}},         {T::condition_lever, {0, 8200, 16383}},
+      {T::battery_switch, {0, 1}},
+  };
+  const int32_t values[] = {-90, 0, 1, 8192, 20000};
+  auto paths = zt84feed::ReplyEncoder::paths();
+  std::size_t replies = 0;
+  for (const panelhost::sim::KeyEventInfo& k : panelhost::sim::key_event_table()) {
+    auto start = starts.find(k.token);
+    const bool setting = start != starts.end();
+    for (double from : setting ? start->second : std::vector<double>{0}) {
+      for (int32_t value : values) {
+        SCOPED_TRACE(testing::Message() << zt::find_key_event(k.event)->name << " value " << value << " from " << from);
+        SimState s;
+        const panelhost::sim::TokenInfo* token = k.token != 0 ? panelhost::sim::token_info(k.token) : nullptr;
+        if (token != nullptr && token->assign != nullptr) token->assign(s, from);
+        k.apply(s, value);
+        std::optional<panelhost::fly::Reply> reply = panelhost::fly::reply_of(k.event, s);
+        ASSERT_EQ(reply.has_value(), setting);
+        if (!reply) continue;
+        ++replies;
+        // What FlightGear would carry back, read through the feed's own property table.
+        zt84feed::ReplyEncoder encoder;
+        encoder.take(reply->slot, reply->panel_value);
+        const zt84feed::Property* property = nullptr;
+        for (const zt84feed::Property& p : zt84feed::properties())
+          if (std::string_view(p.path) == paths[reply->slot]) property = &p;
+        ASSERT_NE(property, nullptr) << paths[reply->slot];
+        EXPECT_EQ(property->target.token, k.token);
+        EXPECT_NEAR(property->convert(encoder.value(reply->slot)), token->value(s), 1e-9);
+      }
+    }
+  }
+  EXPECT_GT(replies, 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "gauge_test.h"
+#include "panelhost_run.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
 
@@ -19,39 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using zt84test::Outcome;
 
 class HostFaultsTest : public zt84test::GaugeTest {
  protected:
-  void SetUp() override {
-    GaugeTest::SetUp();
-    dir = fs::temp_directory_path() / ("host-faults-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    GaugeTest::TearDown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
   // Runs panelhost with its working directory in `cwd`.
-  Outcome panelhost(const std::string& arguments, const fs::path& cwd) {
-    std::string cmd = "cd '" + cwd.string() + "' && " + ZT84_PANELHOST + " " + arguments + " 2>'" +
-                      (dir / "err").string() + "'";
-    Outcome r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream err;
-    err << std::ifstream(dir / "err").rdbuf();
-    r.err = err.str();
-    return r;
-  }
+  Outcome panelhost(const std::string& arguments, const fs::path& cwd) { return zt84test::run_panelhost(arguments, dir, cwd); }
   Outcome probe_script(const std::string& script, const fs::path& cwd) {
     std::ofstream(dir / "script") << script;
     return panelhost("probe '" + (dir / "script").string() + "'", cwd);
@@ -60,7 +34,8 @@ class HostFaultsTest : public zt84test::GaugeTest {
   // Whether this test's shared-block object exists on the machine.
   static bool block_object_exists() { return fs::exists(fs::path("/dev/shm") / std::getenv("ZT84_BLOCK_NAME")); }
 
-  fs::path dir;
+  zt84test::TempDir temp{"host-faults"};
+  const fs::path& dir = temp.path();
 };
 
 // Loading by a bare file name, in every command that loads, leaves the module file where it was.

@@ -46,7 +46,7 @@ TEST(Paths, BuildTreeFilesBesideTheProgram) {
   EXPECT_TRUE(fs::is_regular_file(fs::path(where(File::gallery)) / "climbrate" / "gallery.probe")) << where(File::gallery);
   EXPECT_TRUE(fs::equivalent(where(File::gauges), ZT84_MODULE_DIR));
   EXPECT_TRUE(fs::equivalent(where(File::adf2), ZT84_ADF2_STAND_IN_PATH));
-  EXPECT_TRUE(fs::equivalent(where(File::panel), ZT84_SOURCE_PANEL_CFG));
+  EXPECT_TRUE(fs::equivalent(where(File::panel), ZT84_PANEL_CFG));
 }
 
 }  // namespace

@@ -9,23 +9,16 @@
 #include <sstream>
 
 #include "gauge_test.h"
+#include "panelhost_run.h"
 #include "panelhost/render.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using zt84test::Outcome;
 
 class ProbeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zt84test::use_private_block();
-    dir = std::filesystem::temp_directory_path() / ("probe-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { zt84test::use_private_block(); }
 
   Outcome run(const std::string& script) {
     std::ofstream(dir / "script") << script;
@@ -34,19 +27,7 @@ class ProbeTest : public ::testing::Test {
 
   Outcome run_on(const std::string& script_path) { return run_panelhost("probe " + script_path); }
 
-  Outcome run_panelhost(const std::string& arguments) {
-    std::string cmd = std::string(ZT84_PANELHOST) + " " + arguments + " 2>" + (dir / "err").string();
-    Outcome r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream err;
-    err << std::ifstream(dir / "err").rdbuf();
-    r.err = err.str();
-    return r;
-  }
+  Outcome run_panelhost(const std::string& arguments) { return zt84test::run_panelhost(arguments, dir); }
 
   static std::vector<nlohmann::json> lines(const std::string& out) {
     std::vector<nlohmann::json> v;
@@ -55,7 +36,8 @@ class ProbeTest : public ::testing::Test {
     return v;
   }
 
-  std::filesystem::path dir;
+  zt84test::TempDir temp{"probe-test"};
+  const std::filesystem::path& dir = temp.path();
   const std::string climbrate = zt84test::module_path("climbrate");
   const std::string testpanel = zt84test::test_module_path("testpanel");
 };
@@ -159,6 +141,29 @@ TEST_F(ProbeTest, BadLinesStopTheRunWithTheirLineNumber) {
       {"click 1", "usage: click"},
       {"frame -1", "out of range"},
       {"fail 3 maybe", "usage: fail"},
+      // Every number is the whole word, within the range of where it goes.
+      {"frame 2x", "'2x' is not a whole number"},
+      {"clock 12x", "'12x' is not a whole number"},
+      {"click 1 2.5", "'2.5' is not a whole number"},
+      {"var -5 1", "'-5' is out of range (0 to 2147483647)"},
+      {"var 65 1e400", "'1e400' is out of range"},
+      {"var 65 5abc", "'5abc' is not a number"},
+      {"var 65 i32 2147483648", "'2147483648' is out of range"},
+      {"var nosuch 5", "'nosuch' is not a whole number"},
+      {"fail -5 on", "'-5' is out of range (0 to 2147483647)"},
+      {"fail 3x on", "'3x' is not a whole number"},
+      {"block @0x400 u8 1", "'0x400' is out of range (0 to 1022)"},
+      {"block @1 u8 256", "'256' is out of range (0 to 255)"},
+      {"block bus_powered 0x", "'0x' is not a whole number"},
+      {"block decision_height 99999999999", "is out of range"},
+      {"advance 5abc", "'5abc' is not a number"},
+      {"advance 1e300", "'1e300' is out of range (0 to 86400)"},
+      {"advance nan", "'nan' is out of range"},
+      {"sim set decision_height 1e300", "'1e300' is not a whole number"},
+      {"sim set decision_height 100000", "'100000' is out of range (-999 to 9999)"},
+      {"sim event 4295033537", "'4295033537' is out of range (0 to 4294967295)"},
+      {"sim event 66241 1x", "'1x' is not a whole number"},
+      {"sim fail -5 on", "'-5' is out of range"},
       {"load " + zt84test::test_module_path("notagauge"), "does not export Linkage"},
       {"load /no/such.gau", "no such module file"},
       {"load " + climbrate, "already loaded"},
@@ -169,6 +174,34 @@ TEST_F(ProbeTest, BadLinesStopTheRunWithTheirLineNumber) {
     EXPECT_NE(r.err.find("script:3: "), std::string::npos) << c.line << ": " << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.line << ": " << r.err;
     EXPECT_EQ(lines(r.out).size(), 1u) << c.line;  // nothing after the bad line ran
+  }
+}
+
+// Numbers as the language reads them: decimal or 0x hexadecimal whole numbers, numbers as C reads
+// them (nan and the infinities among them), and the vocabulary's names for tokens and key events.
+TEST_F(ProbeTest, NumbersAndNamesThatAreRead) {
+  const struct {
+    std::string lines;
+    std::string path;  // in the dump
+    nlohmann::json value;
+  } cases[] = {
+      {"block @0x0 i32 1", "/block/bus_powered", 1},
+      {"block @0 i32 -0x10", "/block/bus_powered", -16},
+      {"block decision_height +250", "/block/decision_height", 250},
+      {"block left_fuel_quantity 0x1p3", "/block/left_fuel_quantity", 8.0},
+      {"block left_fuel_quantity -inf", "/block/left_fuel_quantity", nullptr},
+      {"block annunciator_lamps[0x29] 1", "/block/annunciator_lamps/41", 1},
+      {"var panel_lighting 1", "/gauges/0/elements/1/value", 1.0},  // the lighting switch's icon
+      {"var 10 0x1p0", "/gauges/0/elements/1/value", 1.0},
+      {"sim switch battery on\nadvance 0", "/block/battery_on_line", 1},
+      {"answers on\nsim event BATTERY_TOGGLE\nadvance 0", "/block/battery_on_line", 1},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run("load " + climbrate + "\n" + c.lines + "\nframe\ndump\n");
+    ASSERT_EQ(r.status, 0) << c.lines << ": " << r.err;
+    auto dumps = lines(r.out);
+    ASSERT_EQ(dumps.size(), 1u) << c.lines;
+    EXPECT_EQ(dumps[0].at(nlohmann::json::json_pointer(c.path)), c.value) << c.lines;
   }
 }
 

@@ -267,7 +267,7 @@ class ServeTest : public ::testing::Test {
   void start(const std::string& token = "", panelhost::serve::Limits limits = {}) {
     zt84test::use_private_block();
     panelhost::serve::ServeOptions o;
-    o.fly.panel = ZT84_SOURCE_PANEL_CFG;
+    o.fly.panel = ZT84_PANEL_CFG;
     o.fly.gauge_dir = ZT84_MODULE_DIR;
     o.port = 0;
     o.token = token;

@@ -12,44 +12,38 @@
 #include "panelhost/probe.h"
 #include "panelhost/scenario.h"
 #include "panelhost/sim.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace panelhost::sim;
 using zt84test::GaugeTest;
 
-// Every token a module reads and every key event a module sends, as the gauges use them.
-const std::set<int32_t> kTokensRead = {10,  19,  20,  31,  32,  35,  39,  40,  41,  43,  44,  45,  46,  47,  49,  56,
-                                       58,  59,  61,  63,  65,  74,  75,  76,  78,  79,  80,  81,  108, 109, 112, 115,
-                                       116, 120, 128, 129, 279, 328, 330, 354, 355, 364, 416, 418, 550, 560, 565, 612,
-                                       614, 626, 629, 631, 740, 755, 789, 792, 793, 794, 855};
-const std::set<uint32_t> kEventsSent = {65892, 65893, 65894, 65895, 65799, 65884, 65883, 66037, 66318, 66319, 65662,
-                                        65663, 65759, 65758, 65698, 65820, 65923, 65919, 66241, 66363, 66293, 65750,
-                                        66477};
-// Key events that the live panel's keys send (the heading bug, which no gauge turns).
-const std::set<uint32_t> kEventsOfTheHost = {65853, 65879, 65880};
-
+// The stand-in publishes every token of the vocabulary, once, in its kind, and answers every key
+// event of it, once. (Which of them the gauges read and send: WatchedGauges below.)
 TEST(SimulatorTables, EachFactHasOnePlace) {
   std::multiset<int32_t> tokens;
   for (const TokenInfo& t : token_table()) {
     tokens.insert(t.token);
-    EXPECT_EQ(t.kind, panelhost::default_kind(t.token)) << "token " << t.token << " is kept in another kind by the host";
-    EXPECT_TRUE(t.kind == panelhost::VariableKind::text ? t.text != nullptr : t.value != nullptr) << t.token;
+    ASSERT_NE(zt::find_token(t.token), nullptr) << "token " << t.token << " is not in the vocabulary";
+    EXPECT_TRUE(zt::token_kind(t.token) == zt::VariableKind::text ? t.text != nullptr : t.value != nullptr) << t.token;
   }
-  EXPECT_EQ(std::set<int32_t>(tokens.begin(), tokens.end()), kTokensRead);
-  EXPECT_EQ(tokens.size(), kTokensRead.size()) << "a token is listed twice";
+  std::set<int32_t> vocabulary;
+  for (const zt::TokenName& t : zt::kTokens) vocabulary.insert(t.id);
+  EXPECT_EQ(std::set<int32_t>(tokens.begin(), tokens.end()), vocabulary);
+  EXPECT_EQ(tokens.size(), vocabulary.size()) << "a token is listed twice";
 
   std::multiset<uint32_t> events;
   for (const KeyEventInfo& k : key_event_table()) {
     events.insert(k.event);
     if (k.token != 0) {
       const TokenInfo* t = token_info(k.token);
-      ASSERT_NE(t, nullptr) << k.name;
-      EXPECT_NE(t->assign, nullptr) << k.name << ": its token " << k.token << " cannot take a setting back";
+      ASSERT_NE(t, nullptr) << k.event;
+      EXPECT_NE(t->assign, nullptr) << k.event << ": its token " << k.token << " cannot take a setting back";
     }
   }
-  std::set<uint32_t> answered = kEventsSent;
-  answered.insert(kEventsOfTheHost.begin(), kEventsOfTheHost.end());
+  std::set<uint32_t> answered;
+  for (const zt::KeyEventName& e : zt::kKeyEvents) answered.insert(e.id);
   EXPECT_EQ(std::set<uint32_t>(events.begin(), events.end()), answered);
   EXPECT_EQ(events.size(), answered.size()) << "an event is listed twice";
 
@@ -85,6 +79,8 @@ class SimulatorTest : public GaugeTest {
 
 // Each answer changes the token that reports it, starting from what the token says now.
 TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
+  namespace E = zt::event;
+  namespace T = zt::token;
   struct Case {
     uint32_t event;
     int32_t value;
@@ -93,17 +89,38 @@ TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
     double after;
   };
   const std::vector<Case> cases = {
-      {65892, 1, 109, 4900, 5000},   {65892, 1, 109, 50000, 50000}, {65893, 1, 109, 0, 0},
-      {65893, 1, 109, 5000, 4900},   {65894, 1, 120, -100, 0},      {65895, 1, 120, 500, 400},
-      {65799, 1, 108, 0, 1},         {65799, 1, 108, 1, 0},         {65883, 1, 75, 1013.25, 1014},
-      {65884, 1, 75, 1013, 1012},    {65884, 1, 75, 940, 940},      {66037, 130, 116, 120, 130},
-      {66037, 400, 116, 120, 350},   {66318, 1, 612, 0, 16},        {66319, 1, 612, 0, -16},
-      {65662, 1, 45, 0, 359},        {65663, 1, 45, 359, 0},        {65663, 1, 45, 89.6, 91},
-      {65758, 1, 328, 0, 6144},      {65758, 1, 328, 12288, 16383}, {65759, 1, 328, 16383, 12288},
-      {65759, 1, 328, 0, 0},         {65698, 8192, 328, 0, 8192},   {65820, -133, 128, 0, -133},
-      {65820, 16164, 128, 0, 16164}, {65923, 252, 129, 0, 252},     {65919, 0, 560, 16383, 0},
-      {65919, 16383, 560, 0, 16383}, {66241, 1, 364, 0, 1},         {66241, 1, 364, 1, 0},
-      {66363, 1, 565, 0, 1},         {66293, 1, 740, 1, 0},
+      {E::alt_sel_inc, 1, T::selected_altitude, 4900, 5000},
+      {E::alt_sel_inc, 1, T::selected_altitude, 50000, 50000},
+      {E::alt_sel_dec, 1, T::selected_altitude, 0, 0},
+      {E::alt_sel_dec, 1, T::selected_altitude, 5000, 4900},
+      {E::vs_sel_inc, 1, T::selected_vertical_speed, -100, 0},
+      {E::vs_sel_dec, 1, T::selected_vertical_speed, 500, 400},
+      {E::alt_arm, 1, T::altitude_armed, 0, 1},
+      {E::alt_arm, 1, T::altitude_armed, 1, 0},
+      {E::baro_inc, 1, T::baro_setting, 1013.25, 1014},
+      {E::baro_dec, 1, T::baro_setting, 1013, 1012},
+      {E::baro_dec, 1, T::baro_setting, 940, 940},
+      {E::speed_index_set, 130, T::speed_index, 120, 130},
+      {E::speed_index_set, 400, T::speed_index, 120, 350},
+      {E::attitude_symbol_up, 1, T::attitude_symbol, 0, 16},
+      {E::attitude_symbol_down, 1, T::attitude_symbol, 0, -16},
+      {E::course_dec, 1, T::nav1_course, 0, 359},
+      {E::course_inc, 1, T::nav1_course, 359, 0},
+      {E::course_inc, 1, T::nav1_course, 89.6, 91},
+      {E::flaps_down_notch, 1, T::flap_lever, 0, 6144},
+      {E::flaps_down_notch, 1, T::flap_lever, 12288, 16383},
+      {E::flaps_up_notch, 1, T::flap_lever, 16383, 12288},
+      {E::flaps_up_notch, 1, T::flap_lever, 0, 0},
+      {E::flaps_set, 8192, T::flap_lever, 0, 8192},
+      {E::power_lever_set, -133, T::power_lever, 0, -133},
+      {E::power_lever_set, 16164, T::power_lever, 0, 16164},
+      {E::condition_lever_set, 252, T::condition_lever, 0, 252},
+      {E::fuel_cutoff_set, 0, T::fuel_valve, 16383, 0},
+      {E::fuel_cutoff_set, 16383, T::fuel_valve, 0, 16383},
+      {E::battery_toggle, 1, T::battery_switch, 0, 1},
+      {E::battery_toggle, 1, T::battery_switch, 1, 0},
+      {E::generator1_toggle, 1, T::generator1_switch, 0, 1},
+      {E::avionics_toggle, 1, T::avionics_switch, 1, 0},
   };
   for (const Case& c : cases) {
     host->set_variable(c.token, c.before);
@@ -119,11 +136,11 @@ TEST_F(SimulatorTest, AnswersChangeTheirTokens) {
 // The lighting manager's event brings the panel lighting token to the lighting fields.
 TEST_F(SimulatorTest, LightingEventFollowsTheLightingFields) {
   block().set(zt::field::flood_lights_on, 1);
-  sim->answer(65750, 1);
-  EXPECT_EQ(host->variable(10), 1.0);
+  sim->answer(zt::event::panel_lighting_changed, 1);
+  EXPECT_EQ(host->variable(zt::token::panel_lighting), 1.0);
   block().set(zt::field::flood_lights_on, 0);
-  sim->answer(65750, 1);
-  EXPECT_EQ(host->variable(10), 0.0);
+  sim->answer(zt::event::panel_lighting_changed, 1);
+  EXPECT_EQ(host->variable(zt::token::panel_lighting), 0.0);
 }
 
 // A gauge's key event reaches the stand-in through the host while it answers, and not after.
@@ -373,6 +390,22 @@ TEST(Scenario, BadLinesGiveFileLineAndReason) {
       {"5 lateral sideways", "unknown lateral mode"},
       {"5 vertical up", "unknown vertical mode"},
       {"5 event 70000", "does not answer key event 70000"},
+      {"5 event BATTERY", "'BATTERY' is not a whole number"},
+      // Every number is the whole word, within the range of where it goes.
+      {"5 event 4295033537", "'4295033537' is out of range (0 to 4294967295)"},
+      {"5 event 65758x", "'65758x' is not a whole number"},
+      {"5 event 65820 1e3", "'1e3' is not a whole number"},
+      {"5 event 65820 2147483648", "'2147483648' is out of range"},
+      {"5 fail -5 on", "'-5' is out of range (0 to 2147483647)"},
+      {"5 fail 3.5 on", "'3.5' is not a whole number"},
+      {"5 set decision_height 1e300", "'1e300' is not a whole number"},
+      {"5 set decision_height 10000", "'10000' is out of range (-999 to 9999)"},
+      {"5 set nav_source 5", "'5' is out of range (0 to 4)"},
+      {"5 set power 150", "'150' is out of range (-100 to 100)"},
+      {"5 set heading_bug inf", "'inf' is not a number"},
+      {"5 set baro 1e999", "'1e999' is out of range"},
+      {"5abc phase A", "'5abc' is not a number"},
+      {"when agl > 4x end", "'4x' is not a number"},
       {"5 phase", "usage: phase TEXT"},
       {"5 end now", "usage: end"},
       {"when agl 400 end", "usage: when"},
@@ -390,6 +423,31 @@ TEST(Scenario, BadLinesGiveFileLineAndReason) {
       EXPECT_EQ(what.rfind("s.txt:2: ", 0), 0u) << what;
       EXPECT_NE(what.find(c.reason), std::string::npos) << c.line << " gave: " << what;
     }
+  }
+}
+
+// What a line's numbers and names are read as.
+TEST(Scenario, NumbersAndNamesThatAreRead) {
+  struct Case {
+    std::string line;
+    double value;
+    uint32_t event;
+  };
+  const std::vector<Case> cases = {
+      {"5 event BATTERY_TOGGLE", 1, zt::event::battery_toggle},
+      {"5 event 0x102C1 -1", -1, zt::event::battery_toggle},
+      {"5 event 65820 -2147483648", -2147483648.0, zt::event::power_lever_set},
+      {"5 set decision_height -999", -999, 0},
+      {"5 set power -100", -100, 0},
+      {"5 set baro 1013.25", 1013.25, 0},
+      {"5 fail 0x14 on", 20, 0},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.line + "\n");
+    Scenario sc = parse_scenario(in, "s.txt");
+    ASSERT_EQ(sc.lines.size(), 1u) << c.line;
+    EXPECT_EQ(sc.lines[0].value, c.value) << c.line;
+    EXPECT_EQ(sc.lines[0].event, c.event) << c.line;
   }
 }
 

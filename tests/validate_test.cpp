@@ -20,34 +20,17 @@
 #include <vector>
 
 #include "gauge_test.h"
+#include "panelhost_run.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
+using zt84test::Outcome;
 
 class ValidateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("validate-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  Outcome panelhost(const std::string& arguments) {
-    std::string cmd = std::string(ZT84_PANELHOST) + " " + arguments + " 2>/dev/null";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
+  Outcome panelhost(const std::string& arguments) { return zt84test::run_panelhost(arguments, dir); }
 
   // Validates one module at level 1 and returns its report.
   json validate(const std::string& module, uint64_t seed, int* status = nullptr) {
@@ -67,7 +50,8 @@ class ValidateTest : public ::testing::Test {
     return {};
   }
 
-  std::filesystem::path dir;
+  zt84test::TempDir temp{"validate-test"};
+  const std::filesystem::path& dir = temp.path();
 };
 
 struct Planted {

@@ -3,16 +3,11 @@
 
 #include "calibration.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
-
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenAirspeed = 61;      // knots
-constexpr int32_t kTokenMaximumSpeed = 63;  // 1/128 knot
-constexpr int32_t kTokenSpeedIndex = 116;   // knots
-constexpr uint32_t kEventSetSpeedIndex = 66037;
 
 constexpr double kTopKnots = airspeed::kTopKnots;
 constexpr double kMaximumSpeedUnitsPerKnot = 128;
@@ -41,7 +36,7 @@ constexpr Table index_table = make_table(1, true);
 
 LightingState lighting;
 double held_maximum_speed = 0;  // in 1/128 knot; kept while the bus is unpowered
-ModuleVariable speed_index = variable(kTokenSpeedIndex);  // read by the knob
+ModuleVariable speed_index = variable(token::speed_index);  // read by the knob
 
 // ---- element tree, from the last element back to the background ---------------------------------
 
@@ -64,30 +59,30 @@ constexpr NeedleElement needle(uint32_t id, Point pivot, ElementHeader* const* n
                         reference, table.rows, airspeed::kRows, rate_limit);
 }
 
-NeedleElement lit_airspeed = needle(0x1100, {9, 8}, nullptr, speed_failures, kLit, kTokenAirspeed, &airspeed_needle,
+NeedleElement lit_airspeed = needle(0x1100, {9, 8}, nullptr, speed_failures, kLit, token::indicated_airspeed, &airspeed_needle,
                                     {101, 21}, speed_table, 10);
 ElementHeader* const after_day_airspeed[] = {&lit_airspeed.header, nullptr};
-NeedleElement day_airspeed = needle(0x1100, {9, 8}, after_day_airspeed, speed_failures, kDay, kTokenAirspeed,
+NeedleElement day_airspeed = needle(0x1100, {9, 8}, after_day_airspeed, speed_failures, kDay, token::indicated_airspeed,
                                     &airspeed_needle, {101, 21}, speed_table, 10);
 ElementHeader* const after_lit_maximum[] = {&day_airspeed.header, nullptr};
 
-NeedleElement lit_maximum = needle(0x1200, {9, 8}, after_lit_maximum, speed_failures, kLit, kTokenMaximumSpeed,
+NeedleElement lit_maximum = needle(0x1200, {9, 8}, after_lit_maximum, speed_failures, kLit, token::maximum_speed,
                                    &maximum_speed_needle, {101, 21}, maximum_speed_table, 5);
 ElementHeader* const after_day_maximum[] = {&lit_maximum.header, nullptr};
-NeedleElement day_maximum = needle(0x1200, {9, 8}, after_day_maximum, speed_failures, kDay, kTokenMaximumSpeed,
+NeedleElement day_maximum = needle(0x1200, {9, 8}, after_day_maximum, speed_failures, kDay, token::maximum_speed,
                                    &maximum_speed_needle, {101, 21}, maximum_speed_table, 5);
 ElementHeader* const after_lit_index[] = {&day_maximum.header, nullptr};
 
-NeedleElement lit_index = needle(0x1300, {0, 9}, after_lit_index, nullptr, kLit, kTokenSpeedIndex, &index_needle,
+NeedleElement lit_index = needle(0x1300, {0, 9}, after_lit_index, nullptr, kLit, token::speed_index, &index_needle,
                                  {101, 13}, index_table, 0);
 ElementHeader* const after_day_index[] = {&lit_index.header, nullptr};
-NeedleElement day_index = needle(0x1300, {0, 9}, after_day_index, nullptr, kDay, kTokenSpeedIndex, &index_needle,
+NeedleElement day_index = needle(0x1300, {0, 9}, after_day_index, nullptr, kDay, token::speed_index, &index_needle,
                                  {101, 13}, index_table, 0);
 ElementHeader* const after_lighting[] = {&day_index.header, nullptr};
 
 // Image 0 (0x1010) is the lit dial, image 1 (0x1013) a black pixel that lets the day dial show.
 IconElement lighting_icon = icon_element(
-    element_header(kIcon, 0x1010, {0, 0}, {0, 0}, after_lighting, lighting_failures, 0x7), variable(kTokenLighting),
+    element_header(kIcon, 0x1010, {0, 0}, {0, 0}, after_lighting, lighting_failures, 0x7), variable(token::panel_lighting),
     &lighting_switch, 2);
 ElementHeader* const after_background[] = {&lighting_icon.header, nullptr};
 
@@ -144,13 +139,13 @@ int32_t current_index() {
 
 int32_t ZT84_CALL index_up(Point*, uint32_t) {
   int32_t knots = current_index();
-  if (knots <= kTopKnots - kIndexStep) send_key_event(kEventSetSpeedIndex, static_cast<uint32_t>(knots + kIndexStep));
+  if (knots <= kTopKnots - kIndexStep) send_key_event(event::speed_index_set, static_cast<uint32_t>(knots + kIndexStep));
   return 0;
 }
 
 int32_t ZT84_CALL index_down(Point*, uint32_t) {
   int32_t knots = current_index();
-  if (knots >= kIndexStep) send_key_event(kEventSetSpeedIndex, static_cast<uint32_t>(knots - kIndexStep));
+  if (knots >= kIndexStep) send_key_event(event::speed_index_set, static_cast<uint32_t>(knots - kIndexStep));
   return 0;
 }
 

@@ -9,23 +9,13 @@
 
 #include "zt84/module.h"
 #include "zt84/platform.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 
 // ---- simulator variables and key events ----------------------------------------------------------
-
-constexpr int32_t kTokenAltitude = 74;           // feet
-constexpr int32_t kTokenArmed = 108;             // altitude arm state
-constexpr int32_t kTokenSelectedAltitude = 109;  // feet
-constexpr int32_t kTokenSelectedSpeed = 120;     // feet per minute
-
-constexpr uint32_t kEventRaiseAltitude = 65892;
-constexpr uint32_t kEventLowerAltitude = 65893;
-constexpr uint32_t kEventRaiseSpeed = 65894;
-constexpr uint32_t kEventLowerSpeed = 65895;
-constexpr uint32_t kEventArm = 65799;
 
 // Limits beyond which the knob asks for no further step.
 constexpr double kHighestAltitude = 50000;
@@ -36,9 +26,9 @@ constexpr double kFastestSpeed = 5000;
 // turned.
 constexpr uint32_t kSteadySeconds = 5;
 
-ModuleVariable selected_altitude = variable(kTokenSelectedAltitude);
-ModuleVariable selected_speed = variable(kTokenSelectedSpeed);
-ModuleVariable altitude = variable(kTokenAltitude);
+ModuleVariable selected_altitude = variable(token::selected_altitude);
+ModuleVariable selected_speed = variable(token::selected_vertical_speed);
+ModuleVariable altitude = variable(token::indicated_altitude);
 
 // ---- static state --------------------------------------------------------------------------------
 
@@ -101,7 +91,7 @@ IconElement arrow_icon = icon(5010, {70, 55}, 0x7, &direction_arrow, 3);
 IconElement unit_icon = icon(5100, {149, 87}, 0x6, &unit_label, 3);
 IconElement capt_icon = icon(5400, {100, 87}, 0x6, &capture_light, 2);
 IconElement alert_icon = icon(5150, {115, 38}, 0x6, &alert_light, 2);
-IconElement arm_icon = icon(5300, {26, 81}, 0x7, &arm_light, 2, failures, kTokenArmed);
+IconElement arm_icon = icon(5300, {26, 81}, 0x7, &arm_light, 2, failures, token::altitude_armed);
 ElementHeader* const window_children[] = {
     &knob_icon.header,  &ten_thousands_digit.header, &thousands_digit.header, &hundreds_digit.header,
     &tens_digit.header, &units_digit.header,         &arrow_icon.header,      &unit_icon.header,
@@ -246,9 +236,9 @@ void speed_knob_turned() { block().set(field::altsel_vs_time, stamp_now()); }
 int32_t ZT84_CALL raise_click(Point*, uint32_t) {
   if (!powered()) return 0;
   if (!speed_mode()) {
-    if (preset_altitude < kHighestAltitude) send_key_event(kEventRaiseAltitude, 1);
+    if (preset_altitude < kHighestAltitude) send_key_event(event::alt_sel_inc, 1);
   } else {
-    if (preset_speed < kFastestSpeed) send_key_event(kEventRaiseSpeed, 1);
+    if (preset_speed < kFastestSpeed) send_key_event(event::vs_sel_inc, 1);
     speed_knob_turned();
   }
   return 0;
@@ -257,9 +247,9 @@ int32_t ZT84_CALL raise_click(Point*, uint32_t) {
 int32_t ZT84_CALL lower_click(Point*, uint32_t) {
   if (!powered()) return 0;
   if (!speed_mode()) {
-    if (preset_altitude > kLowestAltitude) send_key_event(kEventLowerAltitude, 1);
+    if (preset_altitude > kLowestAltitude) send_key_event(event::alt_sel_dec, 1);
   } else {
-    if (preset_speed > -kFastestSpeed) send_key_event(kEventLowerSpeed, 1);
+    if (preset_speed > -kFastestSpeed) send_key_event(event::vs_sel_dec, 1);
     speed_knob_turned();
   }
   return 0;
@@ -277,7 +267,7 @@ int32_t ZT84_CALL mode_click(Point*, uint32_t flags) {
 }
 
 int32_t ZT84_CALL arm_click(Point*, uint32_t) {
-  if (powered()) send_key_event(kEventArm, 1);
+  if (powered()) send_key_event(event::alt_arm, 1);
   return 0;
 }
 

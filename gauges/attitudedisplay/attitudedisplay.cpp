@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
@@ -15,48 +16,18 @@ using namespace zt;
 
 // ---- simulator variables ------------------------------------------------------------------------
 
-constexpr int32_t kTokenLateralDeviation = 40;   // -127..127
-constexpr int32_t kTokenGlideSlope = 41;         // -127..127
-constexpr int32_t kTokenToFrom = 43;             // whole number: 0 none, 1 TO, 2 FROM
-constexpr int32_t kTokenGlideSlopeValid = 44;
-constexpr int32_t kTokenCourse = 45;
-constexpr int32_t kTokenNavSourceDeclared = 46;  // the annunciation's own variable; not read
-constexpr int32_t kTokenLateralValid = 49;
-constexpr int32_t kTokenSpeed = 61;
-constexpr int32_t kTokenPitch = 78;
-constexpr int32_t kTokenRollScale = 79;
-constexpr int32_t kTokenBank = 80;
-constexpr int32_t kTokenHeading = 81;
-constexpr int32_t kTokenRunwayEnable = 112;
-constexpr int32_t kTokenFastSlowValid = 115;
-constexpr int32_t kTokenReferenceSpeed = 116;
-constexpr int32_t kTokenMarker = 354;
-constexpr int32_t kTokenRadioAltitude = 614;     // metres
-constexpr int32_t kTokenAngle = 789;             // radians
-constexpr int32_t kTokenDirectorOn = 792;
-constexpr int32_t kTokenCommandPitch = 793;
-constexpr int32_t kTokenCommandRoll = 794;
-constexpr int32_t kTokenSelectedHeading = 855;
-
 // Read by the routines and callbacks, each refreshed just before it is read.
-ModuleVariable lateral_deviation = variable(kTokenLateralDeviation);
-ModuleVariable lateral_valid = variable(kTokenLateralValid);
-ModuleVariable pitch = variable(kTokenPitch);
-ModuleVariable bank = variable(kTokenBank);
-ModuleVariable runway_enable = variable(kTokenRunwayEnable);
-ModuleVariable reference_speed = variable(kTokenReferenceSpeed);
-ModuleVariable director_on = variable(kTokenDirectorOn);
+ModuleVariable lateral_deviation = variable(token::nav1_deviation);
+ModuleVariable lateral_valid = variable(token::nav1_signal);
+ModuleVariable pitch = variable(token::pitch);
+ModuleVariable bank = variable(token::bank);
+ModuleVariable runway_enable = variable(token::approach_engaged);
+ModuleVariable reference_speed = variable(token::speed_index);
+ModuleVariable director_on = variable(token::flight_director);
 
 double refreshed(ModuleVariable& variable) {
   lookup(variable);
   return variable.value;
-}
-
-// A whole-number variable: the host keeps an i32 in the first four bytes of the value.
-int32_t whole_number(const ModuleVariable& variable) {
-  int32_t n = 0;
-  std::memcpy(&n, &variable.value, sizeof n);
-  return n;
 }
 
 bool non_zero(double v) { return v != 0.0; }  // NaN counts as non-zero
@@ -144,8 +115,8 @@ struct ScaledMotion {
   double scale;
 };
 
-constexpr ScaledMotion kSphereY = {variable(kTokenPitch), nullptr, 4.0};
-constexpr ScaledMotion kSphereAngle = {variable(kTokenBank), nullptr, -1.0};
+constexpr ScaledMotion kSphereY = {variable(token::pitch), nullptr, 4.0};
+constexpr ScaledMotion kSphereAngle = {variable(token::bank), nullptr, -1.0};
 
 constexpr SpriteElement sprite(uint32_t id, ElementHeader* const* next, uint32_t flags, ScaledMotion x, ScaledMotion y,
                                ScaledMotion angle, int32_t word0 = 128, int32_t word1 = 0) {
@@ -156,46 +127,46 @@ constexpr SpriteElement sprite(uint32_t id, ElementHeader* const* next, uint32_t
 
 // 23: selected-heading readout
 StringElement heading_readout =
-    readout({180, 279}, nullptr, kTokenSelectedHeading, &heading_text, {100, 20}, 7, 0xF0F0F0);
+    readout({180, 279}, nullptr, token::heading_bug, &heading_text, {100, 20}, 7, 0xF0F0F0);
 ElementHeader* const after_22[] = {&heading_readout.header, nullptr};
 
 // 22: course readout
 StringElement course_readout =
-    readout({20, 279}, after_22, kTokenCourse, &course_text, {100, 20}, 7, 0xF0F0F0);
+    readout({20, 279}, after_22, token::nav1_course, &course_text, {100, 20}, 7, 0xF0F0F0);
 ElementHeader* const after_21[] = {&course_readout.header, nullptr};
 
 // 21: navigation-source annunciation
 IconElement nav_source_icon =
-    icon(4160, {23, 162}, after_21, failures_b, 0x7, kTokenNavSourceDeclared, &navigation_source, 5);
+    icon(4160, {23, 162}, after_21, failures_b, 0x7, token::nav1_source, &navigation_source, 5);
 ElementHeader* const after_20[] = {&nav_source_icon.header, nullptr};
 
 // 20: marker annunciation
-IconElement marker_icon = icon(4150, {29, 258}, after_20, failures_b, 0x7, kTokenMarker, &marker, 4);
+IconElement marker_icon = icon(4150, {29, 258}, after_20, failures_b, 0x7, token::marker_beacon, &marker, 4);
 ElementHeader* const after_19[] = {&marker_icon.header, nullptr};
 
 // 19: angle pointer
 SliderElement angle_slider =
-    slider(4210, {0, 146}, after_19, 0x87, kNone, nullptr, variable(kTokenAngle), &angle_pointer);
+    slider(4210, {0, 146}, after_19, 0x87, kNone, nullptr, variable(token::angle_of_attack), &angle_pointer);
 ElementHeader* const after_18[] = {&angle_slider.header, nullptr};
 
 // 18: speed pointer
 SliderElement speed_slider =
-    slider(4215, {11, 146}, after_18, 0x6, kNone, nullptr, variable(kTokenSpeed), &speed_pointer);
+    slider(4215, {11, 146}, after_18, 0x6, kNone, nullptr, variable(token::indicated_airspeed), &speed_pointer);
 ElementHeader* const after_17[] = {&speed_slider.header, nullptr};
 
 // 17: fast/slow scale
 IconElement fast_slow_icon =
-    icon(4130, {1, 68}, after_17, failures_b, 0x6, kTokenFastSlowValid, &fast_slow_scale, 2);
+    icon(4130, {1, 68}, after_17, failures_b, 0x6, token::fast_slow_valid, &fast_slow_scale, 2);
 ElementHeader* const after_16[] = {&fast_slow_icon.header, nullptr};
 
 // 16: glide-slope pointer
 SliderElement glide_slope_slider =
-    slider(4205, {280, 147}, after_16, 0x6, kNone, nullptr, variable(kTokenGlideSlope), &glide_slope_pointer);
+    slider(4205, {280, 147}, after_16, 0x6, kNone, nullptr, variable(token::glide_slope_deviation), &glide_slope_pointer);
 ElementHeader* const after_15[] = {&glide_slope_slider.header, nullptr};
 
 // 15: glide-slope scale
 IconElement glide_slope_icon =
-    icon(4110, {278, 68}, after_15, failures_b, 0x6, kTokenGlideSlopeValid, &glide_slope_scale, 2);
+    icon(4110, {278, 68}, after_15, failures_b, 0x6, token::glide_slope_valid, &glide_slope_scale, 2);
 ElementHeader* const after_14[] = {&glide_slope_icon.header, nullptr};
 
 // 14: lateral-deviation pointer
@@ -203,7 +174,7 @@ SliderElement lateral_slider = slider(4200, {148, 254}, after_14, 0x7, kNone, &l
 ElementHeader* const after_13[] = {&lateral_slider.header, nullptr};
 
 // 13: lateral scale with TO/FROM
-IconElement lateral_scale_icon = icon(4140, {22, 252}, after_13, failures_a, 0x87, kTokenToFrom, &to_from, 3);
+IconElement lateral_scale_icon = icon(4140, {22, 252}, after_13, failures_a, 0x87, token::nav1_to_from, &to_from, 3);
 ElementHeader* const after_12[] = {&lateral_scale_icon.header, nullptr};
 
 // 12: DH label
@@ -221,37 +192,37 @@ ElementHeader* const after_9[] = {&ra_label.header, nullptr};
 
 // 9: radio-altitude readout
 StringElement ra_readout =
-    readout({210, 2}, after_9, kTokenRadioAltitude, &radio_altitude_text, {70, 20}, 4, 0xFFFFFF);
+    readout({210, 2}, after_9, token::radio_altitude, &radio_altitude_text, {70, 20}, 4, 0xFFFFFF);
 ElementHeader* const after_8[] = {&ra_readout.header, nullptr};
 
 // 8: roll scale
 NeedleElement roll_scale =
     needle_element(element_header(kNeedle, 4001, {150, 150}, {128, 128}, after_8, failures_a, 0x85),
-                   variable(kTokenRollScale), nullptr, {128, 0});
+                   variable(token::roll_scale_bank), nullptr, {128, 0});
 ElementHeader* const after_7[] = {&roll_scale.header, nullptr};
 
 // 7: command bars
 SpriteElement command_bars = sprite(4050, after_7, 0x87, {kNone, nullptr, 0.0},
-                                    {variable(kTokenCommandPitch), &command_pitch, -1.0},
-                                    {variable(kTokenCommandRoll), &command_roll, 1.0});
+                                    {variable(token::director_pitch), &command_pitch, -1.0},
+                                    {variable(token::director_bank), &command_roll, 1.0});
 ElementHeader* const after_6[] = {&command_bars.header, nullptr};
 
 // 6: runway symbol
-SpriteElement runway = sprite(4060, after_6, 0x87, {variable(kTokenLateralDeviation), &runway_x, -1.0},
-                              {variable(kTokenRadioAltitude), &runway_y, 1.0}, kSphereAngle, 256, 128);
+SpriteElement runway = sprite(4060, after_6, 0x87, {variable(token::nav1_deviation), &runway_x, -1.0},
+                              {variable(token::radio_altitude), &runway_y, 1.0}, kSphereAngle, 256, 128);
 ElementHeader* const after_5[] = {&runway.header, nullptr};
 
 // 5: course mark
-SpriteElement course = sprite(4035, after_5, 0x87, {variable(kTokenCourse), &course_mark, 1.0}, kSphereY, kSphereAngle);
+SpriteElement course = sprite(4035, after_5, 0x87, {variable(token::nav1_course), &course_mark, 1.0}, kSphereY, kSphereAngle);
 ElementHeader* const after_4[] = {&course.header, nullptr};
 
 // 4: selected-heading mark
-SpriteElement selected_heading = sprite(4020, after_4, 0x87, {variable(kTokenSelectedHeading), &selected_heading_mark, 1.0},
+SpriteElement selected_heading = sprite(4020, after_4, 0x87, {variable(token::heading_bug), &selected_heading_mark, 1.0},
                                         kSphereY, kSphereAngle);
 ElementHeader* const after_3[] = {&selected_heading.header, nullptr};
 
 // 3: heading scale
-SpriteElement heading = sprite(4040, after_3, 0x87, {variable(kTokenHeading), &heading_scale, 1.0}, kSphereY, kSphereAngle);
+SpriteElement heading = sprite(4040, after_3, 0x87, {variable(token::heading), &heading_scale, 1.0}, kSphereY, kSphereAngle);
 ElementHeader* const after_2[] = {&heading.header, nullptr};
 
 // 2: attitude sphere
@@ -416,7 +387,7 @@ bool without_deviation() {
   return source == 3 || source == 4;
 }
 
-double ZT84_CALL to_from(ModuleVariable* v) { return without_deviation() ? 0.0 : whole_number(*v); }
+double ZT84_CALL to_from(ModuleVariable* v) { return without_deviation() ? 0.0 : read_whole(*v); }
 
 double ZT84_CALL lateral_pointer(ModuleVariable*) {
   if (without_deviation() || !non_zero(refreshed(lateral_valid))) {

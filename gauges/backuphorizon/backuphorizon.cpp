@@ -4,18 +4,12 @@
 
 #include "layout.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 namespace bh = backuphorizon;
-
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenPitch = 78;           // degrees, positive nose down
-constexpr int32_t kTokenBank = 80;            // degrees, positive left wing down
-constexpr int32_t kTokenSymbolSetting = 612;  // changed by the host on the knob's key events
-constexpr uint32_t kEventSymbolDown = 66319;
-constexpr uint32_t kEventSymbolUp = 66318;
 
 LightingState lighting;
 
@@ -29,8 +23,8 @@ const FailureRow branch_failures[] = {{20, 0, 0}, {8, 1, 0}, {0, 0, 0}};
 
 constexpr Point kFaceCentre = {bh::kCentre, bh::kCentre};
 constexpr Motion kNoMotion = {};
-constexpr Motion kBankMotion = {variable(kTokenBank), nullptr};
-constexpr Motion kPitchMotion = {variable(kTokenPitch), &pitch};
+constexpr Motion kBankMotion = {variable(token::bank), nullptr};
+constexpr Motion kPitchMotion = {variable(token::pitch), &pitch};
 // The sprites turn clockwise with bank: a positive sprite angle turns counter-clockwise.
 constexpr double kBankScale = -1.0;
 constexpr double kSymbolScale = -0.07;  // the symbol rises as its setting grows
@@ -48,7 +42,7 @@ constexpr SpriteElement ball(uint32_t id, ElementHeader* const* next, uint32_t f
 constexpr SliderElement aircraft_symbol(ElementHeader* const* next, uint32_t flags) {
   return slider_element(
       element_header(kSlider, 0x1001, {0, bh::kSymbolTop}, {0, 0}, next, branch_failures, flags), kNoMotion, 1.0,
-      {variable(kTokenSymbolSetting), nullptr}, kSymbolScale);
+      {variable(token::attitude_symbol), nullptr}, kSymbolScale);
 }
 
 constexpr StaticImageElement bank_index(uint32_t flags) {
@@ -79,7 +73,7 @@ ElementHeader* const branches[] = {&day_ring.header, &lit_ring.header, nullptr};
 // Its only image is a black pixel that draws nothing.
 IconElement lighting_icon =
     icon_element(element_header(kIcon, 0x2000, {0, 0}, {0, 0}, branches, lighting_failures, 0x3),
-                 variable(kTokenLighting), &lighting_switch, 1);
+                 variable(token::panel_lighting), &lighting_switch, 1);
 ElementHeader* const after_background[] = {&lighting_icon.header, nullptr};
 
 StaticImageElement background =
@@ -90,8 +84,8 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0, 0xAB0D),
-    child_area(bh::kKnobLeft, bh::kKnobTop, 20, 40, 2, 0x20200000, kEventSymbolDown),
-    child_area(bh::kKnobLeft + 20, bh::kKnobTop, 20, 40, 1, 0x20200000, kEventSymbolUp),
+    child_area(bh::kKnobLeft, bh::kKnobTop, 20, 40, 2, 0x20200000, event::attitude_symbol_down),
+    child_area(bh::kKnobLeft + 20, bh::kKnobTop, 20, 40, 1, 0x20200000, event::attitude_symbol_up),
     end_of_parent(),
     end_of_list(),
 };

@@ -7,20 +7,12 @@
 
 #include "layout.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 namespace bn = backupnav;
-
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenDeviation = 40;         // -128..127 across the table
-constexpr int32_t kTokenGlideSlope = 41;        // -120..120 across the table
-constexpr int32_t kTokenToFrom = 43;            // whole number: 0 no signal, 1 to, 2 from
-constexpr int32_t kTokenGlideSlopeValid = 44;   // 0 flag, 1 "GS"
-constexpr int32_t kTokenCourse = 45;            // degrees
-constexpr uint32_t kEventCourseDown = 0x1007E;
-constexpr uint32_t kEventCourseUp = 0x1007F;
 
 LightingState lighting;
 
@@ -55,30 +47,30 @@ constexpr Point kFaceCentre = {bn::kCentre, bn::kCentre};
 
 constexpr SpriteElement card(uint32_t id, ElementHeader* const* next, uint32_t flags) {
   return sprite_element(element_header(kSprite, id, {0, 0}, kFaceCentre, next, nullptr, flags), {}, 0.0, {}, 0.0,
-                        {variable(kTokenCourse), nullptr}, 1.0, 127, 0);
+                        {variable(token::nav1_course), nullptr}, 1.0, 127, 0);
 }
 
 constexpr IconElement to_from_window(ElementHeader* const* next, uint32_t flags) {
   return icon_element(element_header(kIcon, 0x1220, {bn::kToFromX, bn::kToFromY}, {0, 0}, next, window_failures, flags),
-                      variable(kTokenToFrom), &to_from, 3);
+                      variable(token::nav1_to_from), &to_from, 3);
 }
 
 constexpr IconElement glide_slope_flag(ElementHeader* const* next, uint32_t flags) {
   return icon_element(
       element_header(kIcon, 0x1300, {bn::kGlideSlopeX, bn::kGlideSlopeY}, {0, 0}, next, window_failures, flags),
-      variable(kTokenGlideSlopeValid), &glide_slope_window, 2);
+      variable(token::glide_slope_valid), &glide_slope_window, 2);
 }
 
 constexpr NeedleElement deviation_needle(ElementHeader* const* next, uint32_t flags) {
   return needle_element(element_header(kNeedle, 0x1170, {bn::kDeviationPivotX, bn::kDeviationPivotY}, {0, 1}, next,
                                        needle_failures, flags),
-                        variable(kTokenDeviation), nullptr, {127, 190}, deviation_table.rows, 3);
+                        variable(token::nav1_deviation), nullptr, {127, 190}, deviation_table.rows, 3);
 }
 
 constexpr NeedleElement glide_slope_needle(uint32_t flags) {
   return needle_element(element_header(kNeedle, 0x1150, {bn::kGlideSlopePivotX, bn::kGlideSlopePivotY}, {0, 1},
                                        nullptr, needle_failures, flags),
-                        variable(kTokenGlideSlope), nullptr, {200, 130}, glide_slope_table.rows, 3);
+                        variable(token::glide_slope_deviation), nullptr, {200, 130}, glide_slope_table.rows, 3);
 }
 
 // The lit branch: card, to/from window, glide-slope window, deviation and glide-slope needles.
@@ -108,7 +100,7 @@ ElementHeader* const branches[] = {&day_card.header, &lit_card.header, nullptr};
 // Its only image is a black pixel that draws nothing.
 IconElement lighting_icon =
     icon_element(element_header(kIcon, 0x1405, {0, 0}, {0, 0}, branches, lighting_failures, 0x3),
-                 variable(kTokenLighting), &lighting_switch, 1);
+                 variable(token::panel_lighting), &lighting_switch, 1);
 ElementHeader* const after_face[] = {&lighting_icon.header, nullptr};
 
 // The face is also the day card's mask (0x1100 + 3).
@@ -120,9 +112,9 @@ ElementHeader* const element_list[] = {&face.header, nullptr};
 
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0, 0xAB72),
-    child_area(bn::kKnobLeft, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, 2, 0x20200000, kEventCourseDown),
+    child_area(bn::kKnobLeft, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, 2, 0x20200000, event::course_dec),
     child_area(bn::kKnobLeft + bn::kKnobHalfWidth, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, 1, 0x20200000,
-               kEventCourseUp),
+               event::course_inc),
     end_of_parent(),
     end_of_list(),
 };
@@ -143,11 +135,9 @@ double ZT84_CALL lighting_switch(ModuleVariable* v) {
   return 0;
 }
 
-// The to/from state is a whole number in the first four bytes of the value; a state that names no
-// image shows the flag.
+// The to/from state is a whole number; a state that names no image shows the flag.
 double ZT84_CALL to_from(ModuleVariable* v) {
-  int32_t state = 0;
-  std::memcpy(&state, &v->value, sizeof state);
+  const int32_t state = read_whole(*v);
   return state >= 0 && state <= 2 ? state : 0;
 }
 

@@ -6,16 +6,11 @@
 
 #include "zt84/adf2.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
-
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenAdf1Bearing = 39;  // relative bearing, degrees
-constexpr int32_t kTokenVorBearing = 59;   // relative bearing, degrees
-constexpr int32_t kTokenHeading = 81;
-constexpr int32_t kTokenHeadingValid = 755;
 
 // The needles point right in their bitmaps; relative bearings count from the nose, at the top.
 constexpr double kNeedleUp = 90.0;
@@ -28,7 +23,7 @@ int32_t heading_valid = 0;      // as the active HDG flag callback last left it
 int32_t left_selector = 0;      // 0 ADF 1, 1 VOR
 int32_t right_selector = 1;     // 0 ADF 2, 1 VOR
 
-ModuleVariable vor_bearing = variable(kTokenVorBearing);
+ModuleVariable vor_bearing = variable(token::vor2_bearing);
 
 double ZT84_CALL lighting_switch(ModuleVariable* v);
 double ZT84_CALL day_single_bar(ModuleVariable* v);
@@ -58,7 +53,7 @@ constexpr Point kNeedlePivot = {70, 13};
 
 constexpr SpriteElement card(ElementHeader* const* next, uint32_t flags) {
   return sprite_element(element_header(kSprite, 0x1100, kCardWindow, kCardCentre, next, card_failures, flags), {}, 0.0,
-                        {}, 0.0, {variable(kTokenHeading), nullptr}, 1.0, 81, 0);
+                        {}, 0.0, {variable(token::heading), nullptr}, 1.0, 81, 0);
 }
 
 constexpr NeedleElement needle(uint32_t id, ElementHeader* const* next, uint32_t flags, int32_t token,
@@ -69,7 +64,7 @@ constexpr NeedleElement needle(uint32_t id, ElementHeader* const* next, uint32_t
 
 constexpr IconElement flag(ElementHeader* const* next, uint32_t flags, ElementCallback callback) {
   return icon_element(element_header(kIcon, 0x1400, {42, 27}, {0, 0}, next, flag_failures, flags),
-                      variable(kTokenHeadingValid), callback, 2);
+                      variable(token::heading_valid), callback, 2);
 }
 
 constexpr IconElement lamp(uint32_t id, Point position, ElementCallback callback) {
@@ -80,18 +75,18 @@ constexpr IconElement lamp(uint32_t id, Point position, ElementCallback callback
 // Day branch: card, single-bar needle, double-bar needle, HDG flag.
 IconElement day_hdg_flag = flag(nullptr, 0x83, &day_flag);
 ElementHeader* const after_day_double[] = {&day_hdg_flag.header, nullptr};
-NeedleElement day_double = needle(0x1200, after_day_double, 0x83, kTokenVorBearing, &day_double_bar);
+NeedleElement day_double = needle(0x1200, after_day_double, 0x83, token::vor2_bearing, &day_double_bar);
 ElementHeader* const after_day_single[] = {&day_double.header, nullptr};
-NeedleElement day_single = needle(0x1250, after_day_single, 0x83, kTokenAdf1Bearing, &day_single_bar);
+NeedleElement day_single = needle(0x1250, after_day_single, 0x83, token::adf1_bearing, &day_single_bar);
 ElementHeader* const after_day_card[] = {&day_single.header, nullptr};
 SpriteElement day_card = card(after_day_card, 0x3);
 
 // Lit branch, hidden at load.
 IconElement lit_hdg_flag = flag(nullptr, 0x87, &lit_flag);
 ElementHeader* const after_lit_double[] = {&lit_hdg_flag.header, nullptr};
-NeedleElement lit_double = needle(0x1260, after_lit_double, 0x87, kTokenVorBearing, &lit_double_bar);
+NeedleElement lit_double = needle(0x1260, after_lit_double, 0x87, token::vor2_bearing, &lit_double_bar);
 ElementHeader* const after_lit_single[] = {&lit_double.header, nullptr};
-NeedleElement lit_single = needle(0x1250, after_lit_single, 0x87, kTokenAdf1Bearing, &lit_single_bar);
+NeedleElement lit_single = needle(0x1250, after_lit_single, 0x87, token::adf1_bearing, &lit_single_bar);
 ElementHeader* const after_lit_card[] = {&lit_single.header, nullptr};
 SpriteElement lit_card = card(after_lit_card, kImageSubtreeHidden | 0x7);
 
@@ -106,7 +101,7 @@ ElementHeader* const after_lighting[] = {&day_card.header,  &lit_card.header,  &
                                          nullptr};
 IconElement lighting_icon =
     icon_element(element_header(kIcon, 0x1300, {0, 0}, {0, 0}, after_lighting, lighting_failures, 0x3),
-                 variable(kTokenLighting), &lighting_switch, 1);
+                 variable(token::panel_lighting), &lighting_switch, 1);
 ElementHeader* const after_background[] = {&lighting_icon.header, nullptr};
 
 StaticImageElement background =

@@ -2,13 +2,11 @@
 
 #include "calibration.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
-
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenVerticalSpeed = 65;  // 1/256 m/s
 
 // metres per second to feet per minute, over 256
 constexpr double kFeetPerMinutePerUnit = 60.0 / (0.3048 * 256.0);
@@ -42,16 +40,16 @@ double ZT84_CALL lit_needle_value(ModuleVariable* v) { return lighting.lit() ? f
 
 NeedleElement lit_needle = needle_element(
     element_header(kNeedle, 0x1250, {72, 72}, {6, 6}, nullptr, needle_failures, 0x40000087),
-    variable(kTokenVerticalSpeed), &lit_needle_value, {100, 11}, calibration.rows, kRows);
+    variable(token::vertical_speed), &lit_needle_value, {100, 11}, calibration.rows, kRows);
 ElementHeader* const lit_needle_list[] = {&lit_needle.header, nullptr};
 
 NeedleElement day_needle = needle_element(
     element_header(kNeedle, 0x1200, {72, 72}, {6, 6}, lit_needle_list, needle_failures, 0x83),
-    variable(kTokenVerticalSpeed), &day_needle_value, {100, 11}, calibration.rows, kRows);
+    variable(token::vertical_speed), &day_needle_value, {100, 11}, calibration.rows, kRows);
 ElementHeader* const day_needle_list[] = {&day_needle.header, nullptr};
 
 IconElement lighting_icon = icon_element(element_header(kIcon, 0x1100, {0, 0}, {0, 0}, day_needle_list, dial_failures, 0x7),
-                                         variable(kTokenLighting), &lighting_switch, 2);
+                                         variable(token::panel_lighting), &lighting_switch, 2);
 ElementHeader* const lighting_icon_list[] = {&lighting_icon.header, nullptr};
 
 StaticImageElement background =

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ using namespace zt;
 
 // ---- simulator variables and key events ----------------------------------------------------------
 
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenAltitude = 74;   // feet
-constexpr int32_t kTokenSetting = 75;    // barometric setting, millibars
-constexpr int32_t kTokenInches = 76;     // declared on the inches readouts; the text follows token 75
-constexpr int32_t kTokenFlag = 279;      // declared on the power flag; the flag follows the bus
-
-constexpr uint32_t kEventSettingDown = 65884;
-constexpr uint32_t kEventSettingUp = 65883;
-
-ModuleVariable altitude = variable(kTokenAltitude);
+ModuleVariable altitude = variable(token::indicated_altitude);
 
 // ---- static state --------------------------------------------------------------------------------
 
@@ -95,7 +87,7 @@ constexpr Drum kTenThousands = {4864, {102, 83}, 0, 0, 210, &drum_x};
 
 constexpr MovingImageElement drum(const Drum& d, uint32_t flags, ElementCallback y, ElementHeader* const* next) {
   return moving_element(element_header(kMovingImage, d.id, d.position, {0, 0}, next, failures, flags),
-                        {variable(), d.x}, d.min_x, d.max_x, {variable(kTokenAltitude), y}, 0, d.max_y);
+                        {variable(), d.x}, d.min_x, d.max_x, {variable(token::indicated_altitude), y}, 0, d.max_y);
 }
 
 constexpr StringElement readout(Point position, uint32_t flags, int32_t token, StringCallback callback,
@@ -106,7 +98,7 @@ constexpr StringElement readout(Point position, uint32_t flags, int32_t token, S
 
 constexpr NeedleElement needle(uint32_t flags, ElementCallback callback, ElementHeader* const* next) {
   return needle_element(element_header(kNeedle, 4176, kPivot, kPointerPivot, next, failures, flags),
-                        variable(kTokenAltitude), callback, kReference, kDial, kDialRows);
+                        variable(token::indicated_altitude), callback, kReference, kDial, kDialRows);
 }
 
 constexpr uint32_t kUnlitText = 0xE3E3E3;
@@ -117,9 +109,9 @@ constexpr Point kInchesBox = {167, 195};
 // Lit branch: 10 to 15.
 NeedleElement lit_pointer_needle = needle(0x87, &lit_pointer, nullptr);
 ElementHeader* const after_14[] = {&lit_pointer_needle.header, nullptr};
-StringElement lit_inches_readout = readout(kInchesBox, 0x7, kTokenInches, &lit_inches_text, kLitText, after_14);
+StringElement lit_inches_readout = readout(kInchesBox, 0x7, token::baro_setting_inches, &lit_inches_text, kLitText, after_14);
 ElementHeader* const after_13[] = {&lit_inches_readout.header, nullptr};
-StringElement lit_millibar_readout = readout(kMillibarBox, 0x7, kTokenSetting, &lit_millibars, kLitText, after_13);
+StringElement lit_millibar_readout = readout(kMillibarBox, 0x7, token::baro_setting, &lit_millibars, kLitText, after_13);
 ElementHeader* const after_12[] = {&lit_millibar_readout.header, nullptr};
 MovingImageElement lit_ten_thousands = drum(kTenThousands, 0x7, &lit_ten_thousands_drum, after_12);
 ElementHeader* const after_11[] = {&lit_ten_thousands.header, nullptr};
@@ -131,11 +123,11 @@ MovingImageElement lit_hundreds = drum(kHundreds, 0x7, &lit_hundreds_drum, after
 NeedleElement pointer_needle = needle(0x83, &pointer, nullptr);
 ElementHeader* const after_8[] = {&pointer_needle.header, nullptr};
 IconElement flag = icon_element(element_header(kIcon, 5125, {98, 83}, {0, 0}, after_8, no_failures, 0x3),
-                                variable(kTokenFlag), &power_flag, 2);
+                                variable(token::electrical_power), &power_flag, 2);
 ElementHeader* const after_7[] = {&flag.header, nullptr};
-StringElement inches_readout = readout(kInchesBox, 0x8003, kTokenInches, &inches_text, kUnlitText, after_7);
+StringElement inches_readout = readout(kInchesBox, 0x8003, token::baro_setting_inches, &inches_text, kUnlitText, after_7);
 ElementHeader* const after_6[] = {&inches_readout.header, nullptr};
-StringElement millibar_readout = readout(kMillibarBox, 0x8003, kTokenSetting, &millibars, kUnlitText, after_6);
+StringElement millibar_readout = readout(kMillibarBox, 0x8003, token::baro_setting, &millibars, kUnlitText, after_6);
 ElementHeader* const after_5[] = {&millibar_readout.header, nullptr};
 MovingImageElement ten_thousands = drum(kTenThousands, 0x3, &ten_thousands_drum, after_5);
 ElementHeader* const after_4[] = {&ten_thousands.header, nullptr};
@@ -145,7 +137,7 @@ MovingImageElement hundreds = drum(kHundreds, 0x3, &hundreds_drum, after_3);  //
 
 ElementHeader* const branches[] = {&hundreds.header, &lit_hundreds.header, nullptr};
 IconElement lighting_icon = icon_element(element_header(kIcon, 8192, {0, 0}, {0, 0}, branches, switch_failures, 0x7),
-                                         variable(kTokenLighting), &lighting_switch, 2);
+                                         variable(token::panel_lighting), &lighting_switch, 2);
 ElementHeader* const after_background[] = {&lighting_icon.header, nullptr};
 
 StaticImageElement background =
@@ -311,12 +303,12 @@ double ZT84_CALL lit_inches_text(double value) {
 // ---- setting knob --------------------------------------------------------------------------------
 
 int32_t ZT84_CALL knob_left(Point*, uint32_t) {
-  if (block().get(field::bus_powered) != 0) send_key_event(kEventSettingDown, 1);
+  if (block().get(field::bus_powered) != 0) send_key_event(event::baro_dec, 1);
   return 0;
 }
 
 int32_t ZT84_CALL knob_right(Point*, uint32_t) {
-  if (block().get(field::bus_powered) != 0) send_key_event(kEventSettingUp, 1);
+  if (block().get(field::bus_powered) != 0) send_key_event(event::baro_inc, 1);
   return 0;
 }
 

@@ -4,17 +4,13 @@
 
 #include "layout.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 using namespace flap;
 
-constexpr int32_t kTokenLighting = 10;
-constexpr int32_t kTokenFlapPosition = 330;  // 0 to 16383
-
-constexpr uint32_t kEventFlapsUp = 65759;    // 0x100DF: one notch up
-constexpr uint32_t kEventFlapsDown = 65758;  // 0x100DE: one notch down
 constexpr uint32_t kHelpFlaps = 0xAB24;
 
 LightingState lighting;
@@ -37,7 +33,7 @@ const FailureRow dial_failures[] = {{20, 2, 0}, {0, 0, 0}};
 constexpr NeedleElement pointer_element(ElementHeader* const* next, uint32_t flags) {
   return needle_element(element_header(kNeedle, kPointer, {kPivotX, kPivotY}, {kPointerPivot, kPointerPivot}, next,
                                        nullptr, flags),
-                        variable(kTokenFlapPosition), nullptr, {139, 27}, calibration.rows, 4);
+                        variable(token::flap_position), nullptr, {139, 27}, calibration.rows, 4);
 }
 
 NeedleElement lit_pointer = pointer_element(nullptr, kImageHidden | 0x87);
@@ -47,7 +43,7 @@ NeedleElement pointer = pointer_element(lit_pointer_list, 0x83);
 ElementHeader* const pointer_list[] = {&pointer.header, nullptr};
 
 IconElement lit_dial = icon_element(element_header(kIcon, kLitDial, {0, 0}, {0, 0}, pointer_list, dial_failures, 0x7),
-                                    variable(kTokenLighting), &lighting_switch, 2);
+                                    variable(token::panel_lighting), &lighting_switch, 2);
 ElementHeader* const lit_dial_list[] = {&lit_dial.header, nullptr};
 
 StaticImageElement background =
@@ -57,8 +53,8 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 // The column x = 150 between the halves answers neither.
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0, kHelpFlaps),
-    child_area(0, 0, 150, 300, 2, kMousePress, kEventFlapsUp),
-    child_area(151, 0, 150, 300, 1, kMousePress, kEventFlapsDown),
+    child_area(0, 0, 150, 300, 2, kMousePress, event::flaps_up_notch),
+    child_area(151, 0, 150, 300, 1, kMousePress, event::flaps_down_notch),
     end_of_parent(),
     end_of_list(),
 };

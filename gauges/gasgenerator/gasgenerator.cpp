@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "engine_readout/readout.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 struct GasGenerator {
   static constexpr const char* kTitle = "Analog/Digital NG Readout";
-  static constexpr int32_t kToken = 626;  // percent
+  static constexpr int32_t kToken = zt::token::gas_generator_speed;  // percent
   static constexpr int32_t kNominalWidth = 100;
   static constexpr uint32_t kHelpId = 0xAB2F;
   static constexpr uint32_t kCoverBitmap = 0;

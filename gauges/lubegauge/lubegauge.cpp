@@ -7,14 +7,12 @@
 #include "lcd_display/lcd_display.h"
 #include "lcd_display/lcd_rounding.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 using namespace lcd_display;
-
-constexpr int32_t kTokenOilTemperature = 416;  // degrees Rankine
-constexpr int32_t kTokenOilPressure = 418;     // pounds per square foot
 
 // Each callback leaves every intermediate result in its variable, which ends holding the scaled
 // value that was rounded to the image index.
@@ -44,8 +42,8 @@ constexpr IconElement bar(uint32_t id, int32_t x, int32_t token, ElementCallback
                       callback, kBarImages);
 }
 
-IconElement temperature = bar(kLeftBarId, kLeftBarX, kTokenOilTemperature, &temperature_bar);
-IconElement pressure = bar(kRightBarId, kRightBarX, kTokenOilPressure, &pressure_bar);
+IconElement temperature = bar(kLeftBarId, kLeftBarX, token::oil_temperature, &temperature_bar);
+IconElement pressure = bar(kRightBarId, kRightBarX, token::oil_pressure, &pressure_bar);
 ElementHeader* const bar_list[] = {&temperature.header, &pressure.header, nullptr};
 
 StaticImageElement background =

@@ -3,12 +3,11 @@
 // powered and a lighting flag is set, and tells the simulator each time that picture changes.
 
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
-
-constexpr uint32_t kLitPanelChanged = 65750;  // 0x100D6
 
 // Images of the lit panel icon: the day picture (all black, so the window's background shows),
 // the panel in neutral grey lighting, the panel in red flood lighting.
@@ -27,7 +26,7 @@ Variant requested_variant() {
 double ZT84_CALL panel_variant(ModuleVariable*) {
   if (block().get(field::bus_powered) == 0) return kDay;
   const Variant variant = requested_variant();
-  if (variant != last_variant) send_key_event(kLitPanelChanged, 1);
+  if (variant != last_variant) send_key_event(event::panel_lighting_changed, 1);
   last_variant = variant;
   return variant;
 }

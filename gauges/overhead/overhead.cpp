@@ -6,19 +6,12 @@
 
 #include "layout.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 using namespace overhead;
-
-constexpr int32_t kTokenAvionicTie = 740;
-constexpr int32_t kTokenBattery = 364;
-constexpr int32_t kTokenGenerator1 = 565;
-
-constexpr uint32_t kEventAvionicTie = 66293;   // 0x102F5: toggles the switch token 740 reports
-constexpr uint32_t kEventBattery = 66241;      // 0x102C1: toggles the battery switch (token 364)
-constexpr uint32_t kEventGenerator1 = 66363;   // 0x1033B: toggles the switch token 565 reports
 
 constexpr uint32_t kHelpAvionicTie = 0xAB0F;
 constexpr uint32_t kHelpBattery = 0xAB13;
@@ -63,7 +56,7 @@ double ZT84_CALL battery_lamp(ModuleVariable*) { return lamp(powered() && block(
 
 // Clicks act whether or not the bus is powered.
 int32_t ZT84_CALL avionic_tie_click(Point*, uint32_t) {
-  send_key_event(kEventAvionicTie, 1);
+  send_key_event(event::avionics_toggle, 1);
   return 0;
 }
 
@@ -72,12 +65,12 @@ int32_t ZT84_CALL battery_click(Point*, uint32_t) {
   // stays as it was.
   if (block().get(field::panel_lights_hold) == 0 && block().get(field::panel_lights_on) != 0)
     block().set(field::panel_lights_on, 0);
-  send_key_event(kEventBattery, 1);
+  send_key_event(event::battery_toggle, 1);
   return 0;
 }
 
 int32_t ZT84_CALL generator1_click(Point*, uint32_t) {
-  send_key_event(kEventGenerator1, 1);
+  send_key_event(event::generator1_toggle, 1);
   return 0;
 }
 
@@ -107,12 +100,12 @@ constexpr IconElement lamp_icon(Point position, ElementCallback callback) {
   return icon(kLamp, position, 0x87, no_failures, 0, callback, 2);
 }
 
-IconElement avionic_tie_day = day_icon(kAvionicSwitch, {526, 30}, kTokenAvionicTie, &day_switch);
-IconElement avionic_tie_lit = lit_icon(kAvionicSwitch, {526, 30}, 0x85, kTokenAvionicTie, &lit_switch);
-IconElement battery_day = day_icon(kBatterySwitch, {554, 109}, kTokenBattery, &day_switch);
-IconElement battery_lit = lit_icon(kBatterySwitch, {554, 109}, 0x85, kTokenBattery, &lit_switch);
-IconElement generator1_day = day_icon(kGenerator1Switch, {675, 110}, kTokenGenerator1, &day_switch);
-IconElement generator1_lit = lit_icon(kGenerator1Switch, {675, 110}, 0x5, kTokenGenerator1, &lit_switch);
+IconElement avionic_tie_day = day_icon(kAvionicSwitch, {526, 30}, token::avionics_switch, &day_switch);
+IconElement avionic_tie_lit = lit_icon(kAvionicSwitch, {526, 30}, 0x85, token::avionics_switch, &lit_switch);
+IconElement battery_day = day_icon(kBatterySwitch, {554, 109}, token::battery_switch, &day_switch);
+IconElement battery_lit = lit_icon(kBatterySwitch, {554, 109}, 0x85, token::battery_switch, &lit_switch);
+IconElement generator1_day = day_icon(kGenerator1Switch, {675, 110}, token::generator1_switch, &day_switch);
+IconElement generator1_lit = lit_icon(kGenerator1Switch, {675, 110}, 0x5, token::generator1_switch, &lit_switch);
 IconElement generator2_day = day_icon(kBatterySwitch, {508, 109}, 0, &day_gen2_switch);
 IconElement generator2_lit = lit_icon(kBatterySwitch, {508, 109}, 0x85, 0, &lit_gen2_switch);
 IconElement avionic1_bus_lamp = lamp_icon({486, 17}, &avionic1_lamp);

@@ -4,12 +4,11 @@
 // lighting goes off it hides them. The flags changing alone changes nothing.
 
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
-
-constexpr int32_t kTokenLighting = 10;
 
 const FailureRow lit_picture_failures[] = {{20, 3, 0}, {0, 0, 0}};
 
@@ -22,7 +21,7 @@ StaticImageElement flood_picture = static_element(
     element_header(kStaticImage, 4102, {0, 0}, {0, 0}, nullptr, lit_picture_failures, 0x40000007));
 
 IconElement watcher = icon_element(element_header(kIcon, 4103, {0, 0}, {0, 0}, nullptr, nullptr, 0x7),
-                                   variable(kTokenLighting), &overhead_lighting, 1);
+                                   variable(token::panel_lighting), &overhead_lighting, 1);
 
 ElementHeader* const panel_picture_children[] = {&watcher.header, &flood_picture.header, nullptr};
 

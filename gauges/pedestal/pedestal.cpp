@@ -7,21 +7,13 @@
 
 #include "layout.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 using namespace pedestal;
 
-constexpr int32_t kTokenFlapLever = 328;       // 0 (up) to 16383 (full)
-constexpr int32_t kTokenPowerLever = 128;      // 16383 at maximum, negative in reverse
-constexpr int32_t kTokenConditionLever = 129;  // 0 (cut-off) to 16383 (flight idle)
-constexpr int32_t kTokenFuelValve = 560;       // what event 65919 sets: 0 at cut-off
-
-constexpr uint32_t kEventFlapLever = 65698;       // 0x100A2
-constexpr uint32_t kEventPowerLever = 65820;      // 0x1011C
-constexpr uint32_t kEventConditionLever = 65923;  // 0x10183
-constexpr uint32_t kEventFuelValve = 65919;       // 0x1017F
 constexpr uint32_t kFuelValveOpen = 16383;
 
 constexpr uint32_t kHelpFlapLever = 0xAB25;
@@ -30,7 +22,7 @@ constexpr uint32_t kHelpConditionLever = 0xAB6A;
 
 constexpr uint32_t kLeverEvents = kMousePress | kMouseMove;  // 0x20800000: press and drag
 
-ModuleVariable fuel_valve = variable(kTokenFuelValve);
+ModuleVariable fuel_valve = variable(token::fuel_valve);
 
 // ---- callbacks ----------------------------------------------------------------------------------
 
@@ -59,7 +51,7 @@ void send_lever(uint32_t event, double position) { send_key_event(event, static_
 // The flap lever: the top of the slot is flaps up, one row below the box is full flaps.
 int32_t ZT84_CALL flap_lever(Point* point, uint32_t) {
   point->y = std::clamp(point->y, 0, 66);
-  send_lever(kEventFlapLever, point->y * 248.242425);
+  send_lever(event::flaps_set, point->y * 248.242425);
   return 0;
 }
 
@@ -67,8 +59,8 @@ int32_t ZT84_CALL flap_lever(Point* point, uint32_t) {
 // points beyond the slot's ends send nothing.
 int32_t ZT84_CALL power_lever(Point* point, uint32_t) {
   const int y = point->y;
-  if (y > 0 && y < kPowerIdleRow) send_lever(kEventPowerLever, (kPowerIdleRow - y) * 218.44);
-  else if (y > kPowerIdleRow && y < 95) send_lever(kEventPowerLever, -(y - kPowerIdleRow) * 133.15);
+  if (y > 0 && y < kPowerIdleRow) send_lever(event::power_lever_set, (kPowerIdleRow - y) * 218.44);
+  else if (y > kPowerIdleRow && y < 95) send_lever(event::power_lever_set, -(y - kPowerIdleRow) * 133.15);
   return 0;
 }
 
@@ -76,12 +68,12 @@ int32_t ZT84_CALL power_lever(Point* point, uint32_t) {
 // moved only when it does not yet match the lever's side of the cut-off point.
 int32_t ZT84_CALL condition_lever(Point* point, uint32_t) {
   point->y = std::clamp(point->y, 0, 65);
-  send_lever(kEventConditionLever, (65 - point->y) * 252.04615385);
+  send_lever(event::condition_lever_set, (65 - point->y) * 252.04615385);
   lookup(fuel_valve);
   if (point->y == 65) {
-    if (fuel_valve.value != 0) send_key_event(kEventFuelValve, 0);
+    if (fuel_valve.value != 0) send_key_event(event::fuel_cutoff_set, 0);
   } else if (fuel_valve.value == 0) {
-    send_key_event(kEventFuelValve, kFuelValveOpen);
+    send_key_event(event::fuel_cutoff_set, kFuelValveOpen);
   }
   return 0;
 }
@@ -96,9 +88,9 @@ constexpr SliderElement handle(uint32_t id, Box rest, int32_t token, ElementCall
                         {variable(token), callback}, 1.0);
 }
 
-SliderElement flap = handle(kFlapHandle, kFlapHandleRest, kTokenFlapLever, &flap_handle);
-SliderElement power = handle(kPowerHandle, kPowerHandleRest, kTokenPowerLever, &power_handle);
-SliderElement condition = handle(kConditionHandle, kConditionHandleRest, kTokenConditionLever, &condition_handle);
+SliderElement flap = handle(kFlapHandle, kFlapHandleRest, token::flap_lever, &flap_handle);
+SliderElement power = handle(kPowerHandle, kPowerHandleRest, token::power_lever, &power_handle);
+SliderElement condition = handle(kConditionHandle, kConditionHandleRest, token::condition_lever, &condition_handle);
 ElementHeader* const handles[] = {&flap.header, &power.header, &condition.header, nullptr};
 
 IconElement lit = icon_element(element_header(kIcon, kLitPedestal, {0, 0}, {0, 0}, handles, lit_failures, 0x7),

@@ -16,6 +16,7 @@
 #include "zt84/adf2.h"
 #include "zt84/gps.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
@@ -23,62 +24,36 @@ using namespace zt;
 
 // ---- simulator variables ------------------------------------------------------------------------
 
-constexpr int32_t kTokenAdf1Signal = 20;
-constexpr int32_t kTokenAdf1Ident = 19;     // text
-constexpr int32_t kTokenDme1Distance = 31;  // nautical miles
-constexpr int32_t kTokenDme1Speed = 32;     // knots
-constexpr int32_t kTokenDme2Distance = 35;  // nautical miles
-constexpr int32_t kTokenAdf1Bearing = 39;   // relative, degrees
-constexpr int32_t kTokenDeviation = 40;
-constexpr int32_t kTokenToFrom = 43;        // whole number: 0 none, 1 TO, 2 FROM
-constexpr int32_t kTokenCourse = 45;
-constexpr int32_t kTokenNavSourceDeclared = 46;  // the annunciator's own variable; not read
-constexpr int32_t kTokenNav1Ident = 47;     // text
-constexpr int32_t kTokenNav1Signal = 49;
-constexpr int32_t kTokenNav2Ident = 56;     // text
-constexpr int32_t kTokenNav2Signal = 58;
-constexpr int32_t kTokenVor2Bearing = 59;   // relative, degrees
-constexpr int32_t kTokenHeading = 81;
-constexpr int32_t kTokenDmeInUse = 355;     // whole number: 1 first receiver, 2 second
-constexpr int32_t kTokenVor1Bearing = 550;  // relative, degrees
-constexpr int32_t kTokenHeadingBug = 855;
-
-ModuleVariable heading = variable(kTokenHeading);
-ModuleVariable course = variable(kTokenCourse);
-ModuleVariable to_from = variable(kTokenToFrom);
-ModuleVariable nav1_signal = variable(kTokenNav1Signal);
-ModuleVariable nav1_ident = variable(kTokenNav1Ident);
-ModuleVariable nav2_signal = variable(kTokenNav2Signal);
-ModuleVariable nav2_ident = variable(kTokenNav2Ident);
-ModuleVariable adf1_signal = variable(kTokenAdf1Signal);
-ModuleVariable adf1_ident = variable(kTokenAdf1Ident);
-ModuleVariable adf1_bearing = variable(kTokenAdf1Bearing);
-ModuleVariable vor1_bearing = variable(kTokenVor1Bearing);
-ModuleVariable vor2_bearing = variable(kTokenVor2Bearing);
-ModuleVariable dme_in_use = variable(kTokenDmeInUse);
-ModuleVariable dme1_distance = variable(kTokenDme1Distance);
-ModuleVariable dme1_speed = variable(kTokenDme1Speed);
-ModuleVariable dme2_distance = variable(kTokenDme2Distance);
+ModuleVariable heading = variable(token::heading);
+ModuleVariable course = variable(token::nav1_course);
+ModuleVariable to_from = variable(token::nav1_to_from);
+ModuleVariable nav1_signal = variable(token::nav1_signal);
+ModuleVariable nav1_ident = variable(token::nav1_ident);
+ModuleVariable nav2_signal = variable(token::nav2_signal);
+ModuleVariable nav2_ident = variable(token::nav2_ident);
+ModuleVariable adf1_signal = variable(token::adf1_signal);
+ModuleVariable adf1_ident = variable(token::adf1_ident);
+ModuleVariable adf1_bearing = variable(token::adf1_bearing);
+ModuleVariable vor1_bearing = variable(token::vor1_bearing);
+ModuleVariable vor2_bearing = variable(token::vor2_bearing);
+ModuleVariable dme_in_use = variable(token::dme_in_use);
+ModuleVariable dme1_distance = variable(token::dme1_distance);
+ModuleVariable dme1_speed = variable(token::dme1_speed);
+ModuleVariable dme2_distance = variable(token::dme2_distance);
 
 double refreshed(ModuleVariable& v) {
   lookup(v);
   return v.value;
 }
 
-// A whole-number variable: the host keeps an i32 in the first four bytes of the value.
 int32_t refreshed_whole(ModuleVariable& v) {
   lookup(v);
-  int32_t n = 0;
-  std::memcpy(&n, &v.value, sizeof n);
-  return n;
+  return read_whole(v);
 }
 
-// A text variable: the host keeps the text's address in the first bytes of the value.
 const char* refreshed_text(ModuleVariable& v) {
   lookup(v);
-  const char* text = nullptr;
-  std::memcpy(&text, &v.value, sizeof text);
-  return text != nullptr ? text : "";
+  return read_text(v);
 }
 
 bool non_zero(double v) { return v != 0.0; }  // NaN counts as non-zero
@@ -270,29 +245,29 @@ IconElement symbol_1 = icon(0x1104, {13, 200}, after_9, 0, &pointer_1_validity, 
 ElementHeader* const after_8[] = {&symbol_1.header, nullptr};
 
 // 8: navigation-source annunciator
-IconElement source_annunciator = icon(0x1010, {18, 120}, after_8, kTokenNavSourceDeclared, &annunciator, 5);
+IconElement source_annunciator = icon(0x1010, {18, 120}, after_8, token::nav1_source, &annunciator, 5);
 ElementHeader* const after_7[] = {&source_annunciator.header, nullptr};
 
 // 7: deviation bar, moving across the course and turning with it
 SpriteElement deviation_bar = sprite_element(
     element_header(kSprite, 0x1100, {22, 22}, kCentre, after_7, failures, 0x87),
-    {variable(kTokenDeviation), &deviation}, -0.5, {}, 0.0, {variable(kTokenCourse), &bar_angle}, 1.0, 128, 0);
+    {variable(token::nav1_deviation), &deviation}, -0.5, {}, 0.0, {variable(token::nav1_course), &bar_angle}, 1.0, 128, 0);
 ElementHeader* const after_6[] = {&deviation_bar.header, nullptr};
 
 // 6 to 3: course pointer, bearing pointers, heading bug
-NeedleElement course_needle = needle(0x1005, {61, 69}, after_6, kTokenCourse, &course_pointer);
+NeedleElement course_needle = needle(0x1005, {61, 69}, after_6, token::nav1_course, &course_pointer);
 ElementHeader* const after_5[] = {&course_needle.header, nullptr};
 NeedleElement pointer_2 = needle(0x100A, {8, 89}, after_5, 0, &bearing_2);
 ElementHeader* const after_4[] = {&pointer_2.header, nullptr};
 NeedleElement pointer_1 = needle(0x1009, {8, 92}, after_4, 0, &bearing_1);
 ElementHeader* const after_3[] = {&pointer_1.header, nullptr};
-NeedleElement bug = needle(0x1112, {10, 121}, after_3, kTokenHeadingBug, &heading_bug);
+NeedleElement bug = needle(0x1112, {10, 121}, after_3, token::heading_bug, &heading_bug);
 ElementHeader* const after_2[] = {&bug.header, nullptr};
 
 // 2: compass card, turned by the host so that the heading stays at the top
 SpriteElement compass_card =
     sprite_element(element_header(kSprite, 0x1001, {23, 23}, kCentre, after_2, card_failures, 0x87), {}, 0.0, {}, 0.0,
-                   {variable(kTokenHeading), nullptr}, 1.0, 183, 75);
+                   {variable(token::heading), nullptr}, 1.0, 183, 75);
 ElementHeader* const after_1[] = {&compass_card.header, nullptr};
 
 // 1: background

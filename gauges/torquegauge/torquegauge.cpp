@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "engine_readout/readout.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 struct Torque {
   static constexpr const char* kTitle = "Analog/Digital TRQ Readout";
-  static constexpr int32_t kToken = 629;  // fraction of full torque
+  static constexpr int32_t kToken = zt::token::torque;  // fraction of full torque
   static constexpr int32_t kNominalWidth = 83;
   static constexpr uint32_t kHelpId = 0xAB70;
   static constexpr uint32_t kCoverBitmap = engine_readout::kTorqueCoverBitmap;

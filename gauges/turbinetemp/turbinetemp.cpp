@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "engine_readout/readout.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 struct Itt {
   static constexpr const char* kTitle = "Analog/Digital ITT Readout";
-  static constexpr int32_t kToken = 631;  // degrees Rankine
+  static constexpr int32_t kToken = zt::token::turbine_temperature;  // degrees Rankine
   static constexpr int32_t kNominalWidth = 83;
   static constexpr uint32_t kHelpId = 0xAB23;
   static constexpr uint32_t kCoverBitmap = engine_readout::kIttCoverBitmap;

@@ -6,6 +6,7 @@
 #include "zt84/elements.h"
 #include "zt84/records800.h"
 #include "zt84/services.h"
+#include "zt84/tokens.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,8 +15,6 @@
 namespace {
 
 using namespace zt;
-
-constexpr uint32_t kPushEvent = 66477;  // 0x103AD
 
 int32_t switch_state = 0;  // 0 lever down, 1 lever up
 int32_t started = 0;
@@ -44,7 +43,7 @@ PanelServices& services();
 // The service's result decides the new state: with 0 (the usual answer) the switch alternates.
 // Other results are taken as they come; the icon shows the nearest of its two images.
 int32_t ZT84_CALL toggle(Point*, uint32_t) {
-  const int32_t r = services().trigger_key_event(kPushEvent, 0);
+  const int32_t r = services().trigger_key_event(event::marker_button, 0);
   switch_state = switch_state == 1 ? r : static_cast<int32_t>(static_cast<uint32_t>(r) + 1u);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "panelhost/output_file.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
+#include "zt84/tokens.h"
 
 namespace panelhost::cli {
 
@@ -58,6 +59,15 @@ int run_state(const std::vector<std::string>& modules, int frames) {
     return 2;
   }
   std::cout << host.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return 0;
+}
+
+// The vocabulary of tokens and key events.
+int run_tokens() {
+  static constexpr const char* kKinds[] = {"number", "whole", "text"};
+  for (const zt::TokenName& t : zt::kTokens)
+    std::cout << "token " << t.id << ' ' << kKinds[static_cast<int>(t.kind)] << ' ' << t.name << '\n';
+  for (const zt::KeyEventName& e : zt::kKeyEvents) std::cout << "event " << e.id << ' ' << e.name << '\n';
   return 0;
 }
 

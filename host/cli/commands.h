@@ -15,6 +15,9 @@ namespace panelhost::cli {
 int run_script(const std::string& path);
 // state MODULE...: loads modules, runs frames and prints the dump.
 int run_state(const std::vector<std::string>& modules, int frames);
+// tokens: the vocabulary, one line each: "token ID KIND NAME" (KIND number, whole or text), then
+// "event ID NAME" (the simulator's name).
+int run_tokens();
 // bitmaps MODULE: lists the bitmaps that a module's elements draw with: id, size and depth.
 int run_bitmaps(const std::string& module);
 // render MODULE... -o FILE: loads modules, applies probe-style settings, runs frames and draws.

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
   auto* bitmaps = app.add_subcommand("bitmaps", "list the bitmaps a module's elements draw with: id, size and bits per pixel");
   bitmaps->add_option("MODULE", module, "gauge module (.gau)")->required();
 
+  auto* tokens = app.add_subcommand(
+      "tokens", "list the tokens the modules read (\"token ID KIND NAME\", KIND number, whole or text) and the key "
+                "events they send (\"event ID NAME\")");
+
   std::vector<std::string> render_modules, settings;
   std::string render_out;
   int render_frames = 1;
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
       if (*probe) return panelhost::cli::run_script(script);
       if (*state) return panelhost::cli::run_state(modules, frames);
       if (*bitmaps) return panelhost::cli::run_bitmaps(module);
+      if (*tokens) return panelhost::cli::run_tokens();
       if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
 #if !defined(_WIN32)
       if (*fly) return panelhost::fly::run_fly(fly_options);

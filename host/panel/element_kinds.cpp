@@ -187,32 +187,45 @@ void update_string(Evaluation& ev, Node& node) {
   string.text = node.text.data();
 }
 
-constexpr ElementKind kStatic610 = {"static", Images::one, 3, 0, 0, sizeof(zt::StaticImageElement), &no_limits, &no_images, &attach_image, &update_static};
-constexpr ElementKind kNeedle610 = {"needle", Images::one, 3, kShowsValue | kShowsAngle, kShowsAngle,
-                                    sizeof(zt::NeedleElement), &check_needle,
-                                    &no_images, &no_words, &update_needle};
-constexpr ElementKind kString610 = {"string", Images::none, 3, kShowsValue | kShowsText, kShowsText,
-                                    sizeof(zt::StringElement), &check_string,
-                                    &no_images, &attach_text, &update_string};
-constexpr ElementKind kSlider610 = {"slider", Images::one, 3, kShowsPosition, kShowsPosition, sizeof(zt::SliderElement),
-                                    &check_slider, &no_images,
-                                    &no_words, &update_slider};
-constexpr ElementKind kIcon610 = {"icon", Images::icon_set, 3, kShowsValue | kShowsImage, kShowsImage,
-                                  sizeof(zt::IconElement), &check_icon<zt::IconElement>, &icon_images<zt::IconElement>, &no_words,
-                                  &update_icon<zt::IconElement>};
-constexpr ElementKind kMoving610 = {"moving", Images::image_and_mask, 3, kShowsPosition, kShowsPosition,
-                                    sizeof(zt::MovingImageElement), &check_moving,
-                                    &no_images, &no_words, &update_moving};
-constexpr ElementKind kSprite610 = {"sprite", Images::image_and_mask, 3, kShowsPosition | kShowsAngle,
-                                    kShowsPosition | kShowsAngle, sizeof(zt::SpriteElement), &check_sprite, &no_images,
-                                    &no_words, &update_sprite};
+constexpr ElementKind kStatic610 = {.name = "static", .images = Images::one, .image_step = 3,
+                                    .shows = 0, .pictured = 0, .record_size = sizeof(zt::StaticImageElement),
+                                    .check = &no_limits, .image_count = &no_images, .attach = &attach_image,
+                                    .update = &update_static};
+constexpr ElementKind kNeedle610 = {.name = "needle", .images = Images::one, .image_step = 3,
+                                    .shows = kShowsValue | kShowsAngle, .pictured = kShowsAngle, .record_size = sizeof(zt::NeedleElement),
+                                    .check = &check_needle, .image_count = &no_images, .attach = &no_words,
+                                    .update = &update_needle};
+constexpr ElementKind kString610 = {.name = "string", .images = Images::none, .image_step = 3,
+                                    .shows = kShowsValue | kShowsText, .pictured = kShowsText, .record_size = sizeof(zt::StringElement),
+                                    .check = &check_string, .image_count = &no_images, .attach = &attach_text,
+                                    .update = &update_string};
+constexpr ElementKind kSlider610 = {.name = "slider", .images = Images::one, .image_step = 3,
+                                    .shows = kShowsPosition, .pictured = kShowsPosition, .record_size = sizeof(zt::SliderElement),
+                                    .check = &check_slider, .image_count = &no_images, .attach = &no_words,
+                                    .update = &update_slider};
+constexpr ElementKind kIcon610 = {.name = "icon", .images = Images::icon_set, .image_step = 3,
+                                    .shows = kShowsValue | kShowsImage, .pictured = kShowsImage, .record_size = sizeof(zt::IconElement),
+                                    .check = &check_icon<zt::IconElement>, .image_count = &icon_images<zt::IconElement>, .attach = &no_words,
+                                    .update = &update_icon<zt::IconElement>};
+constexpr ElementKind kMoving610 = {.name = "moving", .images = Images::image_and_mask, .image_step = 3,
+                                    .shows = kShowsPosition, .pictured = kShowsPosition, .record_size = sizeof(zt::MovingImageElement),
+                                    .check = &check_moving, .image_count = &no_images, .attach = &no_words,
+                                    .update = &update_moving};
+constexpr ElementKind kSprite610 = {.name = "sprite", .images = Images::image_and_mask, .image_step = 3,
+                                    .shows = kShowsPosition | kShowsAngle, .pictured = kShowsPosition | kShowsAngle, .record_size = sizeof(zt::SpriteElement),
+                                    .check = &check_sprite, .image_count = &no_images, .attach = &no_words,
+                                    .update = &update_sprite};
 
 // Version 800: the background's record has no word for the image record; icon images are one id
 // apart.
-constexpr ElementKind kStatic800 = {"static", Images::one, 1, 0, 0, sizeof(zt::StaticImageElement800), &no_limits, &no_images, &record_image, &update_static};
-constexpr ElementKind kIcon800 = {"icon", Images::icon_set, 1, kShowsValue | kShowsImage, kShowsImage,
-                                  sizeof(zt::IconElement800), &check_icon<zt::IconElement800>, &icon_images<zt::IconElement800>, &no_words,
-                                  &update_icon<zt::IconElement800>};
+constexpr ElementKind kStatic800 = {.name = "static", .images = Images::one, .image_step = 1,
+                                    .shows = 0, .pictured = 0, .record_size = sizeof(zt::StaticImageElement800),
+                                    .check = &no_limits, .image_count = &no_images, .attach = &record_image,
+                                    .update = &update_static};
+constexpr ElementKind kIcon800 = {.name = "icon", .images = Images::icon_set, .image_step = 1,
+                                    .shows = kShowsValue | kShowsImage, .pictured = kShowsImage, .record_size = sizeof(zt::IconElement800),
+                                    .check = &check_icon<zt::IconElement800>, .image_count = &icon_images<zt::IconElement800>, .attach = &no_words,
+                                    .update = &update_icon<zt::IconElement800>};
 
 // Indexed by zt::ElementKind.
 constexpr const ElementKind* kKinds610[] = {&kStatic610, &kNeedle610, &kString610, &kSlider610,
@@ -222,8 +235,10 @@ constexpr const ElementKind* kKinds800[] = {&kStatic800, nullptr, nullptr, nullp
 static_assert(std::size(kKinds800) == zt::kIcon + 1);
 
 constexpr HeaderLayout kLayouts[] = {
-    {zt::kGaugeVersion, kKinds610, static_cast<int32_t>(std::size(kKinds610)), false, false},
-    {zt::kGaugeVersion800, kKinds800, static_cast<int32_t>(std::size(kKinds800)), true, true},
+    {.version = zt::kGaugeVersion, .kinds = kKinds610, .kind_count = static_cast<int32_t>(std::size(kKinds610)),
+     .areas_in_header = false, .started_by_callback = false},
+    {.version = zt::kGaugeVersion800, .kinds = kKinds800, .kind_count = static_cast<int32_t>(std::size(kKinds800)),
+     .areas_in_header = true, .started_by_callback = true},
 };
 
 }  // namespace

@@ -125,19 +125,9 @@ void ZT84_CALL svc_lookup_variable(zt::ModuleVariable* variable) {
 
 zt::PanelServices make_services() {
   zt::PanelServices s{};
-  s.query_elements = &svc_query_elements;
-  s.install_elements = &svc_install_elements;
-  s.initialize_elements = &svc_initialize_elements;
-  s.update_elements = &svc_update_elements;
-  s.generate_elements = &svc_generate_elements;
-  s.plot_elements = &svc_plot_elements;
-  s.kill_elements = &svc_kill_elements;
-  s.install_mouse_areas = &svc_install_mouse_areas;
-  s.register_mouse_areas = &svc_register_mouse_areas;
-  s.unregister_mouse_areas = &svc_unregister_mouse_areas;
-  s.trigger_key_event = &svc_trigger_key_event;
-  s.initialize_variable = &svc_initialize_variable;
-  s.lookup_variable = &svc_lookup_variable;
+#define ZT84_HOST_SERVICE(name, slot) s.name = &svc_##name;
+  ZT84_SERVICES(ZT84_HOST_SERVICE)
+#undef ZT84_HOST_SERVICE
   return s;
 }
 

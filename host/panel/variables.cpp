@@ -1,34 +1,20 @@
-// The simulator variables that modules look up, each kept in its kind (f64, i32 or text).
-
-#include <cstring>
+// The simulator variables that modules look up, each kept in its kind (a number, a whole number or
+// a text, as the vocabulary says: zt84/tokens.h).
 
 #include "panelhost/host.h"
 #include "zt84/convert.h"
+#include "zt84/tokens.h"
 
 namespace panelhost {
 
-VariableKind default_kind(int32_t token) {
-  switch (token) {
-    case 43:
-    case 355:
-      return VariableKind::i32;
-    case 19:
-    case 47:
-    case 56:
-      return VariableKind::text;
-    default:
-      return VariableKind::f64;
-  }
-}
-
 double Host::variable(int32_t token) const {
   auto k = kinds_.find(token);
-  VariableKind kind = k != kinds_.end() ? k->second : default_kind(token);
-  if (kind == VariableKind::f64) {
+  VariableKind kind = k != kinds_.end() ? k->second : zt::token_kind(token);
+  if (kind == VariableKind::number) {
     auto it = f64_.find(token);
     return it != f64_.end() ? it->second : 0.0;
   }
-  if (kind == VariableKind::i32) {
+  if (kind == VariableKind::whole) {
     auto it = i32_.find(token);
     return it != i32_.end() ? it->second : 0.0;
   }
@@ -39,26 +25,22 @@ void Host::write_variable(zt::ModuleVariable& variable) const {
   int32_t token = variable.token;
   if (token == 0) return;
   auto k = kinds_.find(token);
-  VariableKind kind = k != kinds_.end() ? k->second : default_kind(token);
+  VariableKind kind = k != kinds_.end() ? k->second : zt::token_kind(token);
   switch (kind) {
-    case VariableKind::f64: {
+    case VariableKind::number: {
       auto it = f64_.find(token);
       variable.value = it != f64_.end() ? it->second : 0.0;
       break;
     }
-    case VariableKind::i32: {
+    case VariableKind::whole: {
       auto it = i32_.find(token);
-      int32_t v = it != i32_.end() ? it->second : 0;
-      std::memset(&variable.value, 0, sizeof variable.value);
-      std::memcpy(&variable.value, &v, sizeof v);
+      zt::write_whole(variable, it != i32_.end() ? it->second : 0);
       break;
     }
     case VariableKind::text: {
       static const char empty[] = "";
       auto it = text_.find(token);
-      const char* p = it != text_.end() ? it->second.c_str() : empty;
-      std::memset(&variable.value, 0, sizeof variable.value);
-      std::memcpy(&variable.value, &p, sizeof p);
+      zt::write_text(variable, it != text_.end() ? it->second.c_str() : empty);
       break;
     }
   }
@@ -66,17 +48,17 @@ void Host::write_variable(zt::ModuleVariable& variable) const {
 
 void Host::set_variable(int32_t token, double value) {
   auto k = kinds_.find(token);
-  VariableKind kind = k != kinds_.end() ? k->second : default_kind(token);
-  if (kind == VariableKind::i32) {
+  VariableKind kind = k != kinds_.end() ? k->second : zt::token_kind(token);
+  if (kind == VariableKind::whole) {
     set_variable_i32(token, zt::trunc_i32(value));
   } else {
-    kinds_[token] = VariableKind::f64;
+    kinds_[token] = VariableKind::number;
     f64_[token] = value;
   }
 }
 
 void Host::set_variable_i32(int32_t token, int32_t value) {
-  kinds_[token] = VariableKind::i32;
+  kinds_[token] = VariableKind::whole;
   i32_[token] = value;
 }
 

@@ -1,13 +1,12 @@
 #include "panelhost/probe.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <map>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "panelhost/activity.h"
+#include "panelhost/numbers.h"
+#include "zt84/tokens.h"
 
 namespace panelhost {
 namespace {
@@ -31,30 +30,20 @@ std::string rest_after(const std::string& line, std::size_t n) {
   return line.substr(pos);
 }
 
-struct Parser {
-  int line;
-
-  [[noreturn]] void fail(const std::string& why) const { throw ProbeError(line, why); }
-
-  double real(const std::string& word) const {
-    const char* s = word.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    if (end == s || end != s + word.size()) fail("'" + word + "' is not a number");
-    return v;
+// A word of the line (not always a whole argument) as a whole number within lo..hi.
+int64_t whole_word(const ProbeLine& l, const std::string& word, int64_t lo, int64_t hi) {
+  try {
+    return parse_whole(word, lo, hi);
+  } catch (const NumberError& e) {
+    l.fail(e.what());
   }
+}
 
-  long long whole(const std::string& word, long long lo, long long hi) const {
-    const char* s = word.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(s, &end, 0);
-    if (end == s || end != s + word.size()) fail("'" + word + "' is not a whole number");
-    if (errno == ERANGE || v < lo || v > hi) fail("'" + word + "' is out of range");
-    return v;
-  }
-};
+const zt::TokenName* token_named(const std::string& name) {
+  for (const zt::TokenName& t : zt::kTokens)
+    if (name == t.name) return &t;
+  return nullptr;
+}
 
 const zt::FieldInfo* field_named(const std::string& name) {
   for (const zt::FieldInfo& f : zt::kBlockFields)
@@ -62,211 +51,264 @@ const zt::FieldInfo* field_named(const std::string& name) {
   return nullptr;
 }
 
-void set_block(Host& host, const Parser& p, const std::vector<std::string>& w, const std::string& line) {
-  zt::Block b = host.block();
-  if (b.base() == nullptr) p.fail("the shared state block could not be opened");
-  if (w.size() < 3) p.fail("usage: block FIELD VALUE or block @OFFSET TYPE VALUE");
-  if (w[1][0] == '@') {
-    if (w.size() != 4) p.fail("usage: block @OFFSET TYPE VALUE");
-    std::size_t offset = static_cast<std::size_t>(p.whole(w[1].substr(1), 0, zt::kBlockSize - 1));
-    const std::string& type = w[2];
+// block FIELD VALUE | block @OFFSET TYPE VALUE
+void set_block(ProbeLine& l) {
+  zt::Block b = l.host.block();
+  if (b.base() == nullptr) l.fail("the shared state block could not be opened");
+  if (l.args.size() < 2) l.usage();
+  if (l.args[0][0] == '@') {
+    if (l.args.size() != 3) l.fail("usage: block @OFFSET TYPE VALUE");
+    auto offset = static_cast<std::size_t>(whole_word(l, l.args[0].substr(1), 0, zt::kBlockSize - 1));
+    const std::string& type = l.args[1];
     std::size_t width = type == "f64" ? 8 : (type == "i32" || type == "u32") ? 4 : (type == "u8" || type == "i8") ? 1 : 0;
-    if (width == 0) p.fail("unknown type '" + type + "' (u8 i8 i32 u32 f64)");
-    if (offset + width > zt::kBlockSize) p.fail("a " + type + " at offset " + std::to_string(offset) + " runs past the block");
-    if (type == "f64") b.put<double>(offset, p.real(w[3]));
-    else if (type == "i32") b.put<int32_t>(offset, static_cast<int32_t>(p.whole(w[3], INT32_MIN, INT32_MAX)));
-    else if (type == "u32") b.put<uint32_t>(offset, static_cast<uint32_t>(p.whole(w[3], 0, UINT32_MAX)));
-    else if (type == "u8") b.put<uint8_t>(offset, static_cast<uint8_t>(p.whole(w[3], 0, 255)));
-    else b.put<int8_t>(offset, static_cast<int8_t>(p.whole(w[3], -128, 127)));
+    if (width == 0) l.fail("unknown type '" + type + "' (u8 i8 i32 u32 f64)");
+    if (offset + width > zt::kBlockSize) l.fail("a " + type + " at offset " + std::to_string(offset) + " runs past the block");
+    if (type == "f64") b.put<double>(offset, l.real(2));
+    else if (type == "i32") b.put<int32_t>(offset, static_cast<int32_t>(l.whole(2, INT32_MIN, INT32_MAX)));
+    else if (type == "u32") b.put<uint32_t>(offset, static_cast<uint32_t>(l.whole(2, 0, UINT32_MAX)));
+    else if (type == "u8") b.put<uint8_t>(offset, static_cast<uint8_t>(l.whole(2, 0, 255)));
+    else b.put<int8_t>(offset, static_cast<int8_t>(l.whole(2, -128, 127)));
     return;
   }
-  std::string name = w[1];
+  std::string name = l.args[0];
   std::size_t index = 0;
   if (auto open = name.find('['); open != std::string::npos) {
-    if (name.back() != ']') p.fail("bad field index in '" + name + "'");
-    index = static_cast<std::size_t>(p.whole(name.substr(open + 1, name.size() - open - 2), 0, 1 << 20));
+    if (name.back() != ']') l.fail("bad field index in '" + name + "'");
+    index = static_cast<std::size_t>(whole_word(l, name.substr(open + 1, name.size() - open - 2), 0, 1 << 20));
     name = name.substr(0, open);
   }
   const zt::FieldInfo* f = field_named(name);
-  if (f == nullptr) p.fail("unknown block field '" + name + "'");
+  if (f == nullptr) l.fail("unknown block field '" + name + "'");
   if (f->type == zt::FieldType::text) {
-    std::string text = rest_after(line, 2);
+    std::string text = l.rest(2);
     if (text.size() >= f->count)
-      p.fail(name + " holds at most " + std::to_string(f->count - 1) + " characters");
+      l.fail(name + " holds at most " + std::to_string(f->count - 1) + " characters");
     for (std::size_t i = 0; i < f->count; ++i) b.put<char>(f->offset + i, i < text.size() ? text[i] : '\0');
     return;
   }
-  if (w.size() != 3) p.fail("usage: block FIELD VALUE");
-  if (index >= f->count) p.fail(name + " has " + std::to_string(f->count) + " entries; index " + std::to_string(index) + " is beyond them");
-  if (f->count > 1 && w[1].find('[') == std::string::npos) p.fail(name + " needs an index, as in " + name + "[0]");
+  if (l.args.size() != 2) l.fail("usage: block FIELD VALUE");
+  if (index >= f->count) l.fail(name + " has " + std::to_string(f->count) + " entries; index " + std::to_string(index) + " is beyond them");
+  if (f->count > 1 && l.args[0].find('[') == std::string::npos) l.fail(name + " needs an index, as in " + name + "[0]");
   std::size_t at = f->offset + index * f->size;
   switch (f->type) {
     case zt::FieldType::i32:
-      b.put<int32_t>(at, static_cast<int32_t>(p.whole(w[2], INT32_MIN, INT32_MAX)));
+      b.put<int32_t>(at, static_cast<int32_t>(l.whole(1, INT32_MIN, INT32_MAX)));
       break;
     case zt::FieldType::address:
-      b.put<uint32_t>(at, static_cast<uint32_t>(p.whole(w[2], 0, UINT32_MAX)));
+      b.put<uint32_t>(at, static_cast<uint32_t>(l.whole(1, 0, UINT32_MAX)));
       break;
     case zt::FieldType::u8:
-      b.put<uint8_t>(at, static_cast<uint8_t>(p.whole(w[2], -128, 255)));
+      b.put<uint8_t>(at, static_cast<uint8_t>(l.whole(1, -128, 255)));
       break;
     case zt::FieldType::i8:
-      b.put<int8_t>(at, static_cast<int8_t>(p.whole(w[2], -128, 255)));
+      b.put<int8_t>(at, static_cast<int8_t>(l.whole(1, -128, 255)));
       break;
     case zt::FieldType::f64:
-      b.put<double>(at, p.real(w[2]));
+      b.put<double>(at, l.real(1));
       break;
     case zt::FieldType::text:
       break;
   }
 }
 
-// The mouse commands and the events they send: a press, a repeat while the button is held, a move
-// with the button held, the button let go.
-struct MouseCommand {
-  const char* name;
-  uint32_t event;
-};
-constexpr MouseCommand kMouseCommands[] = {
-    {"click", zt::kMousePress}, {"hold", zt::kMouseRepeat}, {"drag", zt::kMouseMove}, {"release", kMouseRelease}};
-
-const MouseCommand* mouse_command(const std::string& name) {
-  for (const MouseCommand& m : kMouseCommands)
-    if (name == m.name) return &m;
-  return nullptr;
-}
-
 // adf2 signal N | adf2 bearing DEG | adf2 id TEXT: what the stand-in receiver answers.
-void set_adf2(Host& host, const Parser& p, const std::vector<std::string>& args, const std::string& line) {
-  const std::string what = args.empty() ? "" : args[0];
+void set_adf2(ProbeLine& l) {
+  const std::string what = l.args.empty() ? "" : l.args[0];
   if (what == "id") {
-    host.adf2().set_id(rest_after(line, 2));
+    l.host.adf2().set_id(l.rest(2));
     return;
   }
-  if (args.size() != 2 || (what != "signal" && what != "bearing"))
-    p.fail("usage: adf2 signal N, adf2 bearing DEG or adf2 id TEXT");
-  if (what == "signal") host.adf2().set_signal(static_cast<int32_t>(p.whole(args[1], INT32_MIN, INT32_MAX)));
-  else host.adf2().set_relative_bearing(p.real(args[1]));
+  if (l.args.size() != 2 || (what != "signal" && what != "bearing")) l.usage();
+  if (what == "signal") l.host.adf2().set_signal(static_cast<int32_t>(l.whole(1, INT32_MIN, INT32_MAX)));
+  else l.host.adf2().set_relative_bearing(l.real(1));
 }
 
 // gps FIELD VALUE | gps ident K TEXT: a field of the engine's GPS records; the records are placed
 // and both addresses written into the block.
-void set_gps(Host& host, const Parser& p, const std::vector<std::string>& args, const std::string& line) {
-  GpsRecords& gps = host.gps();
-  const std::string what = args.empty() ? "" : args[0];
-  auto i32 = [&] { return static_cast<int32_t>(p.whole(args[1], INT32_MIN, INT32_MAX)); };
-  if (what == "ident" && args.size() >= 2) {
-    gps.set_ident(static_cast<int32_t>(p.whole(args[1], INT32_MIN, INT32_MAX)), rest_after(line, 3));
-  } else if (args.size() != 2) {
-    p.fail("usage: gps waypoint_bearing N, gps ground_speed N, gps waypoint_distance X, gps active_waypoint N "
-           "or gps ident K TEXT");
+void set_gps(ProbeLine& l) {
+  GpsRecords& gps = l.host.gps();
+  const std::string what = l.args.empty() ? "" : l.args[0];
+  auto i32 = [&] { return static_cast<int32_t>(l.whole(1, INT32_MIN, INT32_MAX)); };
+  if (what == "ident" && l.args.size() >= 2) {
+    gps.set_ident(i32(), l.rest(3));
+  } else if (l.args.size() != 2) {
+    l.usage();
   } else if (what == "waypoint_bearing") {
     gps.set_waypoint_bearing(i32());
   } else if (what == "ground_speed") {
     gps.set_ground_speed(i32());
   } else if (what == "waypoint_distance") {
-    gps.set_waypoint_distance(p.real(args[1]));
+    gps.set_waypoint_distance(l.real(1));
   } else if (what == "active_waypoint") {
     gps.set_active_waypoint(i32());
   } else {
-    p.fail("unknown GPS field '" + what + "' (waypoint_bearing ground_speed waypoint_distance active_waypoint ident)");
+    l.fail("unknown GPS field '" + what + "' (waypoint_bearing ground_speed waypoint_distance active_waypoint ident)");
   }
-  gps.publish(host.block());
+  gps.publish(l.host.block());
 }
 
 // The gauge that a command addresses: named by its first argument, or the last loaded one.
-Gauge& target(Host& host, const Parser& p, std::vector<std::string>& args) {
-  if (!args.empty()) {
-    if (Gauge* g = host.find(args[0])) {
-      args.erase(args.begin());
+Gauge& target(ProbeLine& l) {
+  if (!l.args.empty()) {
+    if (Gauge* g = l.host.find(l.args[0])) {
+      l.args.erase(l.args.begin());
       return *g;
     }
-    char first = args[0][0];
+    char first = l.args[0][0];
     if (!(first == '-' || first == '+' || first == '.' || (first >= '0' && first <= '9')))
-      p.fail("no loaded module is named '" + args[0] + "'");
+      l.fail("no loaded module is named '" + l.args[0] + "'");
   }
-  Gauge* g = host.last();
-  if (g == nullptr) p.fail("no module is loaded");
+  Gauge* g = l.host.last();
+  if (g == nullptr) l.fail("no module is loaded");
   return *g;
 }
 
-std::map<std::string, ProbeCommand>& added_commands() {
-  static std::map<std::string, ProbeCommand> commands;
-  return commands;
+// var TOKEN VALUE | var TOKEN i32 N | var TOKEN text TEXT; TOKEN is a number or the vocabulary's
+// name of one (var heading 90).
+void set_variable(ProbeLine& l) {
+  if (l.args.size() < 2) l.usage();
+  int32_t token = 0;
+  if (const zt::TokenName* named = token_named(l.args[0])) token = named->id;
+  else token = static_cast<int32_t>(l.whole(0, 0, INT32_MAX));
+  if (l.args[1] == "text") {
+    l.host.set_variable_text(token, l.rest(3));
+  } else if (l.args[1] == "i32") {
+    if (l.args.size() != 3) l.fail("usage: var TOKEN i32 N");
+    l.host.set_variable_i32(token, static_cast<int32_t>(l.whole(2, INT32_MIN, INT32_MAX)));
+  } else {
+    if (l.args.size() != 2) l.fail("usage: var TOKEN VALUE");
+    l.host.set_variable(token, l.real(1));
+  }
+}
+
+// The mouse commands: a press, a repeat while the button is held, a move with the button held,
+// the button let go.
+template <uint32_t Event>
+void mouse(ProbeLine& l) {
+  Gauge& g = target(l);
+  if (l.args.size() != 2) l.usage();
+  l.host.mouse(g, static_cast<int>(l.whole(0, INT32_MIN, INT32_MAX)), static_cast<int>(l.whole(1, INT32_MIN, INT32_MAX)), Event);
+}
+
+template <void (Host::*Step)(Gauge&)>
+void lifecycle(ProbeLine& l) {
+  Gauge& g = target(l);
+  if (!l.args.empty()) l.usage();
+  (l.host.*Step)(g);
+}
+
+// The probe language, one row a command.
+constexpr ProbeCommand kCommands[] = {
+    {"load", "load PATH",
+     [](ProbeLine& l) {
+       l.arguments(1, 1);
+       l.host.load(l.args[0]);
+     }},
+    {"var", "var TOKEN VALUE, var TOKEN i32 N or var TOKEN text TEXT", &set_variable},
+    {"block", "block FIELD VALUE or block @OFFSET TYPE VALUE", &set_block},
+    {"adf2", "adf2 signal N, adf2 bearing DEG or adf2 id TEXT", &set_adf2},
+    {"gps",
+     "gps waypoint_bearing N, gps ground_speed N, gps waypoint_distance X, gps active_waypoint N or gps ident K TEXT",
+     &set_gps},
+    {"clock", "clock SECONDS",
+     [](ProbeLine& l) {
+       l.arguments(1, 1);
+       l.host.set_clock(l.whole(0, 0, INT64_MAX));
+     }},
+    {"fail", "fail KEY on|off",
+     [](ProbeLine& l) {
+       l.arguments(2, 2);
+       if (l.args[1] != "on" && l.args[1] != "off") l.usage();
+       l.host.set_failure(static_cast<int32_t>(l.whole(0, 0, INT32_MAX)), l.args[1] == "on");
+     }},
+    {"frame", "frame [N]",
+     [](ProbeLine& l) {
+       l.arguments(0, 1);
+       l.host.frame(l.args.empty() ? 1 : static_cast<int>(l.whole(0, 0, 100000000)));
+     }},
+    {"click", "click [MODULE] X Y", &mouse<zt::kMousePress>},
+    {"hold", "hold [MODULE] X Y", &mouse<zt::kMouseRepeat>},
+    {"drag", "drag [MODULE] X Y", &mouse<zt::kMouseMove>},
+    {"release", "release [MODULE] X Y", &mouse<kMouseRelease>},
+    {"kill", "kill [MODULE]", &lifecycle<&Host::kill>},
+    {"install", "install [MODULE]", &lifecycle<&Host::install>},
+    {"unload", "unload [MODULE]", &lifecycle<&Host::unload>},
+    {"dump", "dump",
+     [](ProbeLine& l) {
+       l.arguments(0, 0);
+       l.out << l.host.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+     }},
+    {"render", "render PATH",
+     [](ProbeLine& l) {
+       if (l.args.empty()) l.usage();
+       if (!l.render) l.fail("this host cannot draw yet");
+       l.render(l.host, l.rest(1));
+     }},
+};
+
+std::vector<ProbeCommand>& command_table() {
+  static std::vector<ProbeCommand> table(std::begin(kCommands), std::end(kCommands));
+  return table;
+}
+
+const ProbeCommand* command_named(const std::string& name) {
+  for (const ProbeCommand& c : command_table())
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 }  // namespace
 
-void add_probe_command(const std::string& name, ProbeCommand command) { added_commands()[name] = std::move(command); }
+void ProbeLine::fail(const std::string& why) const { throw ProbeError(number, why); }
+
+void ProbeLine::usage() const { fail(std::string("usage: ") + command.usage); }
+
+void ProbeLine::arguments(std::size_t lo, std::size_t hi) const {
+  if (args.size() < lo || args.size() > hi) usage();
+}
+
+int64_t ProbeLine::whole(std::size_t i, int64_t lo, int64_t hi) const { return whole_word(*this, args.at(i), lo, hi); }
+
+double ProbeLine::real(std::size_t i) const {
+  try {
+    return parse_number(args.at(i));
+  } catch (const NumberError& e) {
+    fail(e.what());
+  }
+}
+
+double ProbeLine::real(std::size_t i, double lo, double hi) const {
+  try {
+    return parse_number(args.at(i), lo, hi);
+  } catch (const NumberError& e) {
+    fail(e.what());
+  }
+}
+
+std::string ProbeLine::rest(std::size_t n) const { return rest_after(text, n); }
+
+const std::vector<ProbeCommand>& probe_commands() { return command_table(); }
+
+void add_probe_commands(const ProbeCommand* commands, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (command_named(commands[i].name) == nullptr) command_table().push_back(commands[i]);
+}
 
 void run_probe_line(const std::string& raw, int line_number, Host& host, std::ostream& out, const RenderFunction& render) {
-  Parser p{line_number};
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.find('\0') != std::string::npos) p.fail("the line holds a NUL byte");
+  if (line.find('\0') != std::string::npos) throw ProbeError(line_number, "the line holds a NUL byte");
   std::vector<std::string> w = split(line);
   if (w.empty() || w[0][0] == '#') return;
-  const std::string& cmd = w[0];
-  std::vector<std::string> args(w.begin() + 1, w.end());
+  const ProbeCommand* command = command_named(w[0]);
+  if (command == nullptr) throw ProbeError(line_number, "unknown command '" + w[0] + "'");
+  ProbeLine l(*command, line_number, line, std::vector<std::string>(w.begin() + 1, w.end()), host, out, render);
   try {
-    if (cmd == "load") {
-      if (args.size() != 1) p.fail("usage: load PATH");
-      host.load(args[0]);
-    } else if (cmd == "var") {
-      if (args.size() < 2) p.fail("usage: var TOKEN VALUE, var TOKEN i32 N or var TOKEN text TEXT");
-      int32_t token = static_cast<int32_t>(p.whole(args[0], INT32_MIN, INT32_MAX));
-      if (args[1] == "text") {
-        host.set_variable_text(token, rest_after(line, 3));
-      } else if (args[1] == "i32") {
-        if (args.size() != 3) p.fail("usage: var TOKEN i32 N");
-        host.set_variable_i32(token, static_cast<int32_t>(p.whole(args[2], INT32_MIN, INT32_MAX)));
-      } else {
-        if (args.size() != 2) p.fail("usage: var TOKEN VALUE");
-        host.set_variable(token, p.real(args[1]));
-      }
-    } else if (cmd == "block") {
-      set_block(host, p, w, line);
-    } else if (cmd == "adf2") {
-      set_adf2(host, p, args, line);
-    } else if (cmd == "gps") {
-      set_gps(host, p, args, line);
-    } else if (cmd == "clock") {
-      if (args.size() != 1) p.fail("usage: clock SECONDS");
-      host.set_clock(p.whole(args[0], 0, INT64_MAX));
-    } else if (cmd == "fail") {
-      if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) p.fail("usage: fail KEY on|off");
-      host.set_failure(static_cast<int32_t>(p.whole(args[0], INT32_MIN, INT32_MAX)), args[1] == "on");
-    } else if (cmd == "frame") {
-      if (args.size() > 1) p.fail("usage: frame [N]");
-      host.frame(args.empty() ? 1 : static_cast<int>(p.whole(args[0], 0, 100000000)));
-    } else if (const MouseCommand* m = mouse_command(cmd)) {
-      Gauge& g = target(host, p, args);
-      if (args.size() != 2) p.fail("usage: " + cmd + " [MODULE] X Y");
-      int x = static_cast<int>(p.whole(args[0], INT32_MIN, INT32_MAX));
-      int y = static_cast<int>(p.whole(args[1], INT32_MIN, INT32_MAX));
-      host.mouse(g, x, y, m->event);
-    } else if (cmd == "kill" || cmd == "install" || cmd == "unload") {
-      Gauge& g = target(host, p, args);
-      if (!args.empty()) p.fail("usage: " + cmd + " [MODULE]");
-      if (cmd == "kill") host.kill(g);
-      else if (cmd == "install") host.install(g);
-      else host.unload(g);
-    } else if (cmd == "dump") {
-      if (!args.empty()) p.fail("usage: dump");
-      out << host.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    } else if (cmd == "render") {
-      if (args.empty()) p.fail("usage: render PATH");
-      if (!render) p.fail("this host cannot draw yet");
-      render(host, rest_after(line, 1));
-    } else if (auto added = added_commands().find(cmd); added != added_commands().end()) {
-      added->second(args, line, host, out);
-    } else {
-      p.fail("unknown command '" + cmd + "'");
-    }
+    command->run(l);
   } catch (const ProbeError&) {
     throw;
   } catch (const std::exception& e) {  // the host's errors, and the filesystem's
-    p.fail(e.what());
+    throw ProbeError(line_number, e.what());
   }
 }
 

@@ -15,6 +15,7 @@
 #include "records.h"
 #include "zt84/records800.h"
 #include "zt84/services.h"
+#include "zt84/tokens.h"
 
 namespace panelhost::validate {
 namespace {
@@ -24,7 +25,6 @@ constexpr std::size_t kMaxElements = 4096;
 constexpr std::size_t kMaxChildren = 1024;
 constexpr std::size_t kMaxFailureRows = 64;
 constexpr std::size_t kMaxAreaRows = 4096;
-constexpr int32_t kKnownFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
 constexpr uint32_t kKnownMouseBits = zt::kMousePress | zt::kMouseRepeat | zt::kMouseMove;
 
 bool all_zero(const void* p, std::size_t n) {
@@ -117,7 +117,7 @@ void check_failure_list(const zt::FailureRow* rows, const std::string& where, co
     const zt::FailureRow& row = rows[i];
     if (row.failure_key == 0) return;
     bool known = false;
-    for (int32_t k : kKnownFailureKeys) known = known || k == row.failure_key;
+    for (int32_t k : zt::kFailureKeys) known = known || k == row.failure_key;
     if (!known) fail(r, kFailureLists, where + ": failure row " + std::to_string(i) + " has unknown key " + std::to_string(row.failure_key));
     if (row.failure_action < 0 || row.failure_action > 3)
       fail(r, kFailureLists, where + ": failure row " + std::to_string(i) + " has action " + std::to_string(row.failure_action));

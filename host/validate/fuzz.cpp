@@ -12,6 +12,7 @@
 #include "panelhost/mouse_areas.h"
 #include "allocation_count.h"
 #include "records.h"
+#include "zt84/tokens.h"
 
 namespace panelhost::validate {
 namespace {
@@ -81,21 +82,14 @@ std::string fuzz_text(Rng& rng) {
 
 // The tokens worth fuzzing: those the gauge names and looks up, and a few others.
 std::vector<int32_t> tokens_of(const Gauge& g, const Watch& watch, Rng& rng) {
-  std::set<int32_t> tokens = watch.looked_up();
-  for (const Node& node : g.nodes) {
-    for (const MotionSlot& m : motions(g.header->version, *node.element))
-      if (m.source->token != 0) tokens.insert(m.source->token);
-    if (node.element->kind == zt::kString && g.header->version == zt::kGaugeVersion)
-      for (const zt::ModuleVariable& v : reinterpret_cast<const zt::StringElement*>(node.element)->sources)
-        if (v.token != 0) tokens.insert(v.token);
-  }
+  std::set<int32_t> tokens = tokens_read(g, watch);
   std::vector<int32_t> out(tokens.begin(), tokens.end());
   for (int i = 0; i < 8; ++i) out.push_back(1 + static_cast<int32_t>(rng.below(1000)));
   return out;
 }
 
 std::vector<int32_t> failure_keys_of(const Gauge& g) {
-  std::set<int32_t> keys = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
+  std::set<int32_t> keys(std::begin(zt::kFailureKeys), std::end(zt::kFailureKeys));
   for (const Node& node : g.nodes)
     if (const zt::FailureRow* rows = node.element->failure_list)
       for (int i = 0; i < 64 && rows[i].failure_key != 0; ++i) keys.insert(rows[i].failure_key);
@@ -124,8 +118,8 @@ class FrameInputs {
   }
 
   void variable(Rng& rng, int32_t token) {
-    switch (default_kind(token)) {
-      case VariableKind::i32: {
+    switch (zt::token_kind(token)) {
+      case VariableKind::whole: {
         int32_t v = fuzz_whole(rng);
         host_.set_variable_i32(token, v);
         implausible_.erase(token);
@@ -139,7 +133,7 @@ class FrameInputs {
         add({ActionKind::var_text, token, static_cast<int32_t>(text.size())});
         break;
       }
-      case VariableKind::f64: {
+      case VariableKind::number: {
         double v = fuzz_value(rng);
         host_.set_variable(token, v);
         if (plausible(v)) implausible_.erase(token);

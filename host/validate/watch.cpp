@@ -140,24 +140,17 @@ void note_token(const zt::ModuleVariable* variable) {
   if (s.token_count < kTokenSlots) s.tokens[s.token_count++] = variable->token;
 }
 
-// The service table handed to the module: each call goes on to the host's with counting paused.
-#define ZT84_PASS_ON(name, params, args)            \
-  auto ZT84_CALL pass_##name params {               \
-    Armed paused(false);                            \
-    return state().host_services->name args;       \
+// The service table handed to the module: each call goes on to the host's with counting paused
+// (the variable services below also note the token).
+template <auto Member, typename F>
+struct PassOn;
+template <auto Member, typename R, typename... A>
+struct PassOn<Member, R(ZT84_CALL*)(A...)> {
+  static R ZT84_CALL call(A... a) {
+    Armed paused(false);
+    return (state().host_services->*Member)(a...);
   }
-ZT84_PASS_ON(query_elements, (zt::ElementHeader * r), (r))
-ZT84_PASS_ON(install_elements, (zt::ElementHeader * r, void* h), (r, h))
-ZT84_PASS_ON(initialize_elements, (zt::ElementHeader * r), (r))
-ZT84_PASS_ON(update_elements, (zt::ElementHeader * r), (r))
-ZT84_PASS_ON(generate_elements, (zt::ElementHeader * r, uint32_t p), (r, p))
-ZT84_PASS_ON(plot_elements, (zt::ElementHeader * r), (r))
-ZT84_PASS_ON(kill_elements, (zt::ElementHeader * r), (r))
-ZT84_PASS_ON(install_mouse_areas, (zt::MouseArea * a, zt::GaugeHeader* g, zt::Point* s), (a, g, s))
-ZT84_PASS_ON(register_mouse_areas, (zt::MouseArea * a, zt::GaugeHeader* g), (a, g))
-ZT84_PASS_ON(unregister_mouse_areas, (zt::MouseArea * a, zt::GaugeHeader* g), (a, g))
-ZT84_PASS_ON(trigger_key_event, (uint32_t e, uint32_t v), (e, v))
-#undef ZT84_PASS_ON
+};
 
 void ZT84_CALL pass_initialize_variable(zt::ModuleVariable* v) {
   Armed paused(false);
@@ -228,17 +221,10 @@ void Watch::reattach(Gauge& g) {
   if (current == &s.services) return;
   s.host_services = current;
   s.services = *current;
-  s.services.query_elements = &pass_query_elements;
-  s.services.install_elements = &pass_install_elements;
-  s.services.initialize_elements = &pass_initialize_elements;
-  s.services.update_elements = &pass_update_elements;
-  s.services.generate_elements = &pass_generate_elements;
-  s.services.plot_elements = &pass_plot_elements;
-  s.services.kill_elements = &pass_kill_elements;
-  s.services.install_mouse_areas = &pass_install_mouse_areas;
-  s.services.register_mouse_areas = &pass_register_mouse_areas;
-  s.services.unregister_mouse_areas = &pass_unregister_mouse_areas;
-  s.services.trigger_key_event = &pass_trigger_key_event;
+#define ZT84_PASS_ON(name, slot) \
+  s.services.name = &PassOn<&zt::PanelServices::name, decltype(zt::PanelServices::name)>::call;
+  ZT84_SERVICES(ZT84_PASS_ON)
+#undef ZT84_PASS_ON
   s.services.initialize_variable = &pass_initialize_variable;
   s.services.lookup_variable = &pass_lookup_variable;
   g.imports->entries[0].table = &s.services;
@@ -249,6 +235,18 @@ WatchFindings& Watch::findings() { return state().findings; }
 std::set<int32_t> Watch::looked_up() const {
   const State& s = state();
   return std::set<int32_t>(s.tokens.begin(), s.tokens.begin() + static_cast<std::ptrdiff_t>(s.token_count));
+}
+
+std::set<int32_t> tokens_read(const Gauge& g, const Watch& watch) {
+  std::set<int32_t> tokens = watch.looked_up();
+  for (const Node& node : g.nodes) {
+    for (const MotionSlot& m : motions(g.header->version, *node.element))
+      if (m.source->token != 0) tokens.insert(m.source->token);
+    if (node.element->kind == zt::kString && g.header->version == zt::kGaugeVersion)
+      for (const zt::ModuleVariable& v : reinterpret_cast<const zt::StringElement*>(node.element)->sources)
+        if (v.token != 0) tokens.insert(v.token);
+  }
+  return tokens;
 }
 
 }  // namespace panelhost::validate

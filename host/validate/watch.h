@@ -40,4 +40,7 @@ class Watch {
   std::set<int32_t> looked_up() const;
 };
 
+// The tokens a gauge reads: those its records name, and those it looked up under the watch.
+std::set<int32_t> tokens_read(const Gauge& gauge, const Watch& watch);
+
 }  // namespace panelhost::validate

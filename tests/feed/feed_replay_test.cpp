@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "feed_cases.h"
+#include "zt84/tokens.h"
 #include "zt84feed/feed.h"
 
 using namespace zt84feed;
@@ -237,7 +238,10 @@ TEST_F(Loopback, AFieldOutOfRangeKeepsItsValueAndTheRestOfTheLineApplies) {
   EXPECT_EQ(feed.out_of_range_values(), 4u);
 }
 
-TEST_F(Loopback, KeyEventsProduceTheInputProtocolsDatagram) {
+// The encoder takes the stand-in's answers in the panel's units and sends every setting in
+// FlightGear's; the others keep what the feed said.
+TEST_F(Loopback, AnswersGoOutInTheInputProtocolsUnits) {
+  namespace T = zt::token;
   auto v = cruise();
   v["/autopilot/settings/heading-bug-deg"] = "359.5";
   v["/autopilot/settings/target-altitude-ft"] = "49950";
@@ -249,27 +253,28 @@ TEST_F(Loopback, KeyEventsProduceTheInputProtocolsDatagram) {
   receive(1);
   ReplyEncoder enc;
   enc.follow(feed);
-  struct Key { uint32_t id; int32_t value; const char* reply; };
-  const Key keys[] = {
-      {65892, 0, "359.500|50000.000|-500.000|29.920|0.000|0.375|0.000|0.000|1\n"},   // ALT_SEL_INC, capped
-      {65892, 0, "359.500|50000.000|-500.000|29.920|0.000|0.375|0.000|0.000|1\n"},
-      {65895, 0, "359.500|50000.000|-600.000|29.920|0.000|0.375|0.000|0.000|1\n"},   // VS_SEL_DEC
-      {65662, 0, "359.500|50000.000|-600.000|29.920|359.000|0.375|0.000|0.000|1\n"}, // COURSE_DEC wraps
-      {65758, 0, "359.500|50000.000|-600.000|29.920|359.000|0.750|0.000|0.000|1\n"}, // FLAPS_DOWN_NOTCH
-      {65883, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.000|0.000|1\n"}, // BARO_INC (+1 mb)
-      {65820, 8192, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|1\n"}, // POWER_LEVER_SET
-      {66241, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"}, // BATTERY_TOGGLE
-      {65879, 0, "1.000|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"},   // HEADING_BUG_INC wraps
-      {65880, 0, "0.000|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"},   // HEADING_BUG_DEC
-      {65853, -90, "270.000|50000.000|-600.000|29.950|359.000|0.750|0.500|0.000|0\n"}, // HEADING_BUG_SET wraps
+  EXPECT_EQ(enc.encode(), "359.500|49950.000|-500.000|29.920|0.000|0.375|0.000|0.000|1\n");
+  struct Answer { int32_t token; double panel; const char* reply; };
+  const Answer answers[] = {
+      {T::selected_altitude, 50000, "359.500|50000.000|-500.000|29.920|0.000|0.375|0.000|0.000|1\n"},
+      {T::selected_vertical_speed, -600, "359.500|50000.000|-600.000|29.920|0.000|0.375|0.000|0.000|1\n"},
+      {T::nav1_course, 359, "359.500|50000.000|-600.000|29.920|359.000|0.375|0.000|0.000|1\n"},
+      {T::flap_lever, 12288, "359.500|50000.000|-600.000|29.920|359.000|0.750|0.000|0.000|1\n"},
+      {T::baro_setting, 1014, "359.500|50000.000|-600.000|29.943|359.000|0.750|0.000|0.000|1\n"},
+      {T::power_lever, -2529, "359.500|50000.000|-600.000|29.943|359.000|0.750|-0.154|0.000|1\n"},
+      {T::condition_lever, 16383, "359.500|50000.000|-600.000|29.943|359.000|0.750|-0.154|1.000|1\n"},
+      {T::battery_switch, 0, "359.500|50000.000|-600.000|29.943|359.000|0.750|-0.154|1.000|0\n"},
+      {T::heading_bug, 1, "1.000|50000.000|-600.000|29.943|359.000|0.750|-0.154|1.000|0\n"},
   };
-  for (const auto& k : keys) {
-    SCOPED_TRACE(k.id);
-    auto reply = enc.key_event(k.id, k.value);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(*reply, k.reply);
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.token);
+    auto slot = ReplyEncoder::slot_of_token(a.token);
+    ASSERT_TRUE(slot);
+    enc.take(*slot, a.panel);
+    EXPECT_EQ(enc.encode(), a.reply);
   }
-  EXPECT_FALSE(enc.key_event(66477, 1));  // the marker test button changes nothing in the simulator
+  for (int32_t not_a_setting : {T::altitude_armed, T::panel_lighting, T::pitch, 0})
+    EXPECT_FALSE(ReplyEncoder::slot_of_token(not_a_setting)) << not_a_setting;
   EXPECT_EQ(ReplyEncoder::paths().size(), 9u);
 }
 

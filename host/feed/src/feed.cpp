@@ -2,6 +2,8 @@
 
 #include "zt84feed/feed.h"
 
+#include "zt84/tokens.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -33,57 +35,59 @@ double needle(double norm) { return norm * 127.0; }
 double rankine(double fahrenheit) { return fahrenheit + 459.67; }
 double lever(double norm) { return norm * 16383.0; }
 
+namespace T = zt::token;
+
 const Property kProperties[] = {
-    {"/orientation/pitch-deg", "float", {78}, -90, 90, negate, "degrees, positive nose down"},
-    {"/orientation/roll-deg", "float", {80}, -180, 180, negate, "degrees, positive left wing down"},
-    {"/orientation/heading-magnetic-deg", "float", {81}, -360, 720, wrap360, "degrees 0..360"},
-    {"/orientation/alpha-deg", "float", {789}, -90, 90, [](double d) { return d * std::numbers::pi / 180.0; }, "radians"},
-    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "float", {61}, -50, 1000, same, "knots"},
-    {"/instrumentation/altimeter/indicated-altitude-ft", "float", {74}, -2000, 100000, same, "feet"},
-    {"/instrumentation/altimeter/setting-inhg", "float", {75}, 25, 35, [](double h) { return h * kMillibarsPerInHg; },
+    {"/orientation/pitch-deg", "float", {T::pitch}, -90, 90, negate, "degrees, positive nose down"},
+    {"/orientation/roll-deg", "float", {T::bank}, -180, 180, negate, "degrees, positive left wing down"},
+    {"/orientation/heading-magnetic-deg", "float", {T::heading}, -360, 720, wrap360, "degrees 0..360"},
+    {"/orientation/alpha-deg", "float", {T::angle_of_attack}, -90, 90, [](double d) { return d * std::numbers::pi / 180.0; }, "radians"},
+    {"/instrumentation/airspeed-indicator/indicated-speed-kt", "float", {T::indicated_airspeed}, -50, 1000, same, "knots"},
+    {"/instrumentation/altimeter/indicated-altitude-ft", "float", {T::indicated_altitude}, -2000, 100000, same, "feet"},
+    {"/instrumentation/altimeter/setting-inhg", "float", {T::baro_setting}, 25, 35, [](double h) { return h * kMillibarsPerInHg; },
      "millibars"},
-    {"/velocities/vertical-speed-fps", "float", {65}, -2000, 2000, [](double f) { return f * kMetresPerFoot * 256.0; },
+    {"/velocities/vertical-speed-fps", "float", {T::vertical_speed}, -2000, 2000, [](double f) { return f * kMetresPerFoot * 256.0; },
      "1/256 metre per second, positive up"},
-    {"/position/altitude-agl-ft", "float", {614}, -1000, 100000,
+    {"/position/altitude-agl-ft", "float", {T::radio_altitude}, -1000, 100000,
      [](double f) { return std::max(0.0, f) * kMetresPerFoot; }, "metres above the ground"},
-    {"/instrumentation/nav[0]/in-range", "bool", {49}, 0, 1, same, "1 while a station is received"},
-    {"/instrumentation/nav[0]/heading-needle-deflection-norm", "float", {40}, -1, 1, needle,
+    {"/instrumentation/nav[0]/in-range", "bool", {T::nav1_signal}, 0, 1, same, "1 while a station is received"},
+    {"/instrumentation/nav[0]/heading-needle-deflection-norm", "float", {T::nav1_deviation}, -1, 1, needle,
      "-127..127, positive: the course lies to the right"},
-    {"/instrumentation/nav[0]/gs-in-range", "bool", {44}, 0, 1, same, "1 while the glide slope is received"},
+    {"/instrumentation/nav[0]/gs-in-range", "bool", {T::glide_slope_valid}, 0, 1, same, "1 while the glide slope is received"},
     // FlightGear's needle points up when the aircraft is below the path.
-    {"/instrumentation/nav[0]/gs-needle-deflection-norm", "float", {41}, -1, 1, [](double n) { return -n * 127.0; },
+    {"/instrumentation/nav[0]/gs-needle-deflection-norm", "float", {T::glide_slope_deviation}, -1, 1, [](double n) { return -n * 127.0; },
      "-127..127, positive: the aircraft is above the path"},
-    {"/instrumentation/nav[0]/to-flag", "bool", {43}, 0, 1, [](double b) { return b != 0 ? 1.0 : 0.0; },
+    {"/instrumentation/nav[0]/to-flag", "bool", {T::nav1_to_from}, 0, 1, [](double b) { return b != 0 ? 1.0 : 0.0; },
      "0 none, 1 to, 2 from"},
-    {"/instrumentation/nav[0]/from-flag", "bool", {43}, 0, 1, [](double b) { return b != 0 ? 2.0 : kNaN; },
+    {"/instrumentation/nav[0]/from-flag", "bool", {T::nav1_to_from}, 0, 1, [](double b) { return b != 0 ? 2.0 : kNaN; },
      "0 none, 1 to, 2 from"},
-    {"/instrumentation/nav[0]/radials/selected-deg", "float", {45}, -360, 720, wrap360, "degrees"},
-    {"/instrumentation/nav[1]/in-range", "bool", {58}, 0, 1, same, "1 while a station is received"},
-    {"/instrumentation/dme/indicated-distance-nm", "float", {31}, 0, 500, same, "nautical miles"},
-    {"/instrumentation/dme/indicated-ground-speed-kt", "float", {32}, 0, 2000, same, "knots"},
-    {"/instrumentation/adf/in-range", "bool", {20}, 0, 1, same, "1 while a station is received"},
-    {"/instrumentation/adf/indicated-bearing-deg", "float", {39}, -360, 720, wrap360,
+    {"/instrumentation/nav[0]/radials/selected-deg", "float", {T::nav1_course}, -360, 720, wrap360, "degrees"},
+    {"/instrumentation/nav[1]/in-range", "bool", {T::nav2_signal}, 0, 1, same, "1 while a station is received"},
+    {"/instrumentation/dme/indicated-distance-nm", "float", {T::dme1_distance}, 0, 500, same, "nautical miles"},
+    {"/instrumentation/dme/indicated-ground-speed-kt", "float", {T::dme1_speed}, 0, 2000, same, "knots"},
+    {"/instrumentation/adf/in-range", "bool", {T::adf1_signal}, 0, 1, same, "1 while a station is received"},
+    {"/instrumentation/adf/indicated-bearing-deg", "float", {T::adf1_bearing}, -360, 720, wrap360,
      "degrees clockwise from the nose"},
-    {"/instrumentation/marker-beacon/outer", "bool", {354}, 0, 1, [](double b) { return b != 0 ? 1.0 : 0.0; },
+    {"/instrumentation/marker-beacon/outer", "bool", {T::marker_beacon}, 0, 1, [](double b) { return b != 0 ? 1.0 : 0.0; },
      "0 none, 1 outer, 2 middle, 3 inner"},
-    {"/instrumentation/marker-beacon/middle", "bool", {354}, 0, 1, [](double b) { return b != 0 ? 2.0 : kNaN; },
+    {"/instrumentation/marker-beacon/middle", "bool", {T::marker_beacon}, 0, 1, [](double b) { return b != 0 ? 2.0 : kNaN; },
      "0 none, 1 outer, 2 middle, 3 inner"},
-    {"/instrumentation/marker-beacon/inner", "bool", {354}, 0, 1, [](double b) { return b != 0 ? 3.0 : kNaN; },
+    {"/instrumentation/marker-beacon/inner", "bool", {T::marker_beacon}, 0, 1, [](double b) { return b != 0 ? 3.0 : kNaN; },
      "0 none, 1 outer, 2 middle, 3 inner"},
-    {"/autopilot/settings/heading-bug-deg", "float", {855}, -360, 720, wrap360, "degrees"},
-    {"/autopilot/settings/target-altitude-ft", "float", {109}, -2000, 60000, same, "feet"},
-    {"/autopilot/settings/vertical-speed-fpm", "float", {120}, -10000, 10000, same, "feet per minute"},
-    {"/engines/engine[0]/n1", "float", {626}, 0, 150, same, "percent"},
-    {"/engines/engine[0]/itt-degf", "float", {631}, -100, 3000, rankine, "degrees Rankine"},
-    {"/engines/engine[0]/oil-temperature-degf", "float", {416}, -100, 500, rankine, "degrees Rankine"},
-    {"/engines/engine[0]/oil-pressure-psi", "float", {418}, 0, 500, [](double p) { return p * 144.0; },
+    {"/autopilot/settings/heading-bug-deg", "float", {T::heading_bug}, -360, 720, wrap360, "degrees"},
+    {"/autopilot/settings/target-altitude-ft", "float", {T::selected_altitude}, -2000, 60000, same, "feet"},
+    {"/autopilot/settings/vertical-speed-fpm", "float", {T::selected_vertical_speed}, -10000, 10000, same, "feet per minute"},
+    {"/engines/engine[0]/n1", "float", {T::gas_generator_speed}, 0, 150, same, "percent"},
+    {"/engines/engine[0]/itt-degf", "float", {T::turbine_temperature}, -100, 3000, rankine, "degrees Rankine"},
+    {"/engines/engine[0]/oil-temperature-degf", "float", {T::oil_temperature}, -100, 500, rankine, "degrees Rankine"},
+    {"/engines/engine[0]/oil-pressure-psi", "float", {T::oil_pressure}, 0, 500, [](double p) { return p * 144.0; },
      "pounds per square foot"},
-    {"/controls/engines/engine[0]/throttle", "float", {128}, -1, 1, lever, "-16383..16383"},
-    {"/controls/engines/engine[0]/condition", "float", {129}, 0, 1, lever, "0..16383"},
-    {"/controls/flight/flaps", "float", {328}, 0, 1, lever, "0..16383"},
-    {"/surface-positions/flap-pos-norm", "float", {330}, 0, 1, lever, "0..16383"},
-    {"/controls/electric/battery-switch", "bool", {364}, 0, 1, same, "1 on"},
-    {"/controls/lighting/panel-norm", "float", {10}, 0, 1, [](double n) { return n > 0 ? 1.0 : 0.0; },
+    {"/controls/engines/engine[0]/throttle", "float", {T::power_lever}, -1, 1, lever, "-16383..16383"},
+    {"/controls/engines/engine[0]/condition", "float", {T::condition_lever}, 0, 1, lever, "0..16383"},
+    {"/controls/flight/flaps", "float", {T::flap_lever}, 0, 1, lever, "0..16383"},
+    {"/surface-positions/flap-pos-norm", "float", {T::flap_position}, 0, 1, lever, "0..16383"},
+    {"/controls/electric/battery-switch", "bool", {T::battery_switch}, 0, 1, same, "1 on"},
+    {"/controls/lighting/panel-norm", "float", {T::panel_lighting}, 0, 1, [](double n) { return n > 0 ? 1.0 : 0.0; },
      "1 while the panel lights are on"},
     {"/consumables/fuel/tank[0]/level-norm", "float", {0, "left_fuel_quantity"}, 0, 1, [](double n) { return n * 100.0; },
      "percent"},
@@ -243,18 +247,42 @@ std::size_t Receiver::poll(FeedState& state, StaleClock& clock, std::chrono::mil
 }
 
 namespace {
-const char* const kInputPaths[] = {
-    "/autopilot/settings/heading-bug-deg",      "/autopilot/settings/target-altitude-ft",
-    "/autopilot/settings/vertical-speed-fpm",   "/instrumentation/altimeter/setting-inhg",
-    "/instrumentation/nav[0]/radials/selected-deg", "/controls/flight/flaps",
-    "/controls/engines/engine[0]/throttle",     "/controls/engines/engine[0]/condition",
-    "/controls/electric/battery-switch",
+// The settings the panel sends back, in the input protocol's order: each is the output protocol's
+// property of the same path (so its token is that property's), turned back into FlightGear's unit.
+struct ReplySlot {
+  const char* path;
+  double (*to_flightgear)(double);  // from the panel's unit
+  bool whole;                       // sent as a whole number (%d), else %.3f
 };
-enum Slot { heading, altitude, vs, baro, course, flaps, throttle, condition, battery };
-constexpr double kFlapNotches[] = {0, 6144.0 / 16383, 12288.0 / 16383, 16384.0 / 16383};
+const ReplySlot kReplySlots[] = {
+    {"/autopilot/settings/heading-bug-deg", same, false},
+    {"/autopilot/settings/target-altitude-ft", same, false},
+    {"/autopilot/settings/vertical-speed-fpm", same, false},
+    {"/instrumentation/altimeter/setting-inhg", [](double mb) { return mb / kMillibarsPerInHg; }, false},
+    {"/instrumentation/nav[0]/radials/selected-deg", same, false},
+    {"/controls/flight/flaps", [](double l) { return l / 16383.0; }, false},
+    {"/controls/engines/engine[0]/throttle", [](double l) { return l / 16383.0; }, false},
+    {"/controls/engines/engine[0]/condition", [](double l) { return l / 16383.0; }, false},
+    {"/controls/electric/battery-switch", [](double b) { return b != 0 ? 1.0 : 0.0; }, true},
+};
+static_assert(std::size(kReplySlots) == ReplyEncoder::kSlots);
+
+constexpr auto kInputPaths = [] {
+  std::array<const char*, std::size(kReplySlots)> paths{};
+  for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = kReplySlots[i].path;
+  return paths;
+}();
 }  // namespace
 
 std::span<const char* const> ReplyEncoder::paths() { return kInputPaths; }
+
+std::optional<std::size_t> ReplyEncoder::slot_of_token(int token) {
+  for (std::size_t slot = 0; slot < kSlots; ++slot) {
+    auto i = index_of(kReplySlots[slot].path);
+    if (i && kProperties[*i].target.token == token) return slot;
+  }
+  return std::nullopt;
+}
 
 void ReplyEncoder::follow(const FeedState& feed) {
   for (std::size_t i = 0; i < v_.size(); ++i)
@@ -266,34 +294,8 @@ void ReplyEncoder::follow(const FeedState& feed, std::size_t slot) {
   if (auto r = feed.raw(kInputPaths[slot])) v_[slot] = *r;
 }
 
-std::optional<std::string> ReplyEncoder::key_event(uint32_t id, int32_t value) {
-  auto notch = [&](int step) {
-    int n = 0;
-    for (int i = 0; i < 4; ++i)
-      if (v_[flaps] >= kFlapNotches[i] - 1e-4) n = i;
-    v_[flaps] = std::min(1.0, kFlapNotches[std::clamp(n + step, 0, 3)]);
-  };
-  switch (id) {
-    case 65892: v_[altitude] = std::clamp(v_[altitude] + 100, 0.0, 50000.0); break;   // ALT_SEL_INC
-    case 65893: v_[altitude] = std::clamp(v_[altitude] - 100, 0.0, 50000.0); break;   // ALT_SEL_DEC
-    case 65894: v_[vs] = std::clamp(v_[vs] + 100, -9900.0, 9900.0); break;            // VS_SEL_INC
-    case 65895: v_[vs] = std::clamp(v_[vs] - 100, -9900.0, 9900.0); break;            // VS_SEL_DEC
-    case 65883: v_[baro] = std::min(1050.0, v_[baro] * kMillibarsPerInHg + 1) / kMillibarsPerInHg; break;  // BARO_INC
-    case 65884: v_[baro] = std::max(940.0, v_[baro] * kMillibarsPerInHg - 1) / kMillibarsPerInHg; break;   // BARO_DEC
-    case 65662: v_[course] = wrap360(v_[course] - 1); break;                          // COURSE_DEC
-    case 65663: v_[course] = wrap360(v_[course] + 1); break;                          // COURSE_INC
-    case 65879: v_[heading] = wrap360(std::round(v_[heading]) + 1); break;            // HEADING_BUG_INC
-    case 65880: v_[heading] = wrap360(std::round(v_[heading]) - 1); break;            // HEADING_BUG_DEC
-    case 65853: v_[heading] = wrap360(value); break;                                  // HEADING_BUG_SET
-    case 65759: notch(-1); break;                                                     // FLAPS_UP_NOTCH
-    case 65758: notch(+1); break;                                                     // FLAPS_DOWN_NOTCH
-    case 65698: v_[flaps] = std::clamp(value / 16384.0, 0.0, 1.0); break;             // FLAPS_SET
-    case 65820: v_[throttle] = std::clamp(value / 16383.0, -2529.0 / 16383, 1.0); break;  // POWER_LEVER_SET
-    case 65923: v_[condition] = std::clamp(value / 16383.0, 0.0, 1.0); break;         // CONDITION_LEVER_SET
-    case 66241: v_[battery] = v_[battery] != 0 ? 0 : 1; break;                        // BATTERY_TOGGLE
-    default: return std::nullopt;
-  }
-  return encode();
+void ReplyEncoder::take(std::size_t slot, double panel_value) {
+  if (slot < v_.size()) v_[slot] = kReplySlots[slot].to_flightgear(panel_value);
 }
 
 std::string ReplyEncoder::encode() const {
@@ -302,7 +304,7 @@ std::string ReplyEncoder::encode() const {
   char buf[48];
   for (std::size_t i = 0; i < v_.size(); ++i) {
     if (i) out += kSeparator;
-    if (i == battery) std::snprintf(buf, sizeof buf, "%d", v_[i] != 0 ? 1 : 0);
+    if (kReplySlots[i].whole) std::snprintf(buf, sizeof buf, "%d", v_[i] != 0 ? 1 : 0);
     else std::snprintf(buf, sizeof buf, "%.3f", v_[i]);
     out += buf;
   }

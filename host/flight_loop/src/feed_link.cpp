@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "zt84/tokens.h"
+
 namespace panelhost::fly {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every failure key that the gauges' failure lists name.
-constexpr int32_t kStaleFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
 
 // Dropped lines are reported at most this often.
 constexpr auto kDropReportPeriod = std::chrono::seconds(1);
@@ -45,7 +45,7 @@ std::string seconds_text(double s) {
 
 }  // namespace
 
-std::span<const int32_t> stale_failure_keys() { return kStaleFailureKeys; }
+std::span<const int32_t> stale_failure_keys() { return zt::kFailureKeys; }
 
 uint16_t parse_feed(const std::string& text) {
   constexpr std::string_view kPrefix = "flightgear:";
@@ -166,17 +166,26 @@ void FeedLink::tick(double dt) {
   }
 }
 
-void FeedLink::answer(uint32_t event, int32_t value) {
-  // The settings as they were, to see which the event changes; copied in place, since gauges send
-  // events from their frames (the lit panel's) and a frame allocates nothing.
-  const zt84feed::ReplyEncoder before = encoder_;
-  std::optional<std::string> datagram = encoder_.key_event(event, value);
-  if (!datagram) return;  // not a setting of the simulator's: the stand-in's answer is all
-  for (std::size_t slot = 0; slot < held_.size(); ++slot)
-    if (encoder_.value(slot) != before.value(slot)) held_[slot] = Clock::now() + answer_hold_;
+std::optional<Reply> reply_of(uint32_t event, const sim::SimState& answered) {
+  const sim::KeyEventInfo* info = sim::key_event_info(event);
+  if (info == nullptr || info->token == 0) return std::nullopt;
+  std::optional<std::size_t> slot = zt84feed::ReplyEncoder::slot_of_token(info->token);
+  const sim::TokenInfo* token = sim::token_info(info->token);
+  if (!slot || token == nullptr || token->value == nullptr) return std::nullopt;
+  return Reply{*slot, token->value(answered)};
+}
+
+void FeedLink::answer(uint32_t event, int32_t) {
+  // The stand-in has answered the event; its state is read in place (gauges send events from
+  // their frames, the lit panel's among them, and a frame allocates nothing).
+  std::optional<Reply> reply = reply_of(event, sim_.state());
+  if (!reply) return;  // not a setting of the simulator's: the stand-in's answer is all
+  const double before = encoder_.value(reply->slot);
+  encoder_.take(reply->slot, reply->panel_value);
+  if (encoder_.value(reply->slot) != before) held_[reply->slot] = Clock::now() + answer_hold_;
   if (!reply_to_) return;
   try {
-    zt84feed::send_datagram(reply_to_->first, reply_to_->second, *datagram);
+    zt84feed::send_datagram(reply_to_->first, reply_to_->second, encoder_.encode());
     ++replies_;
   } catch (const std::runtime_error& e) {
     if (reply_errors_++ == 0) report_ = std::string(e.what());

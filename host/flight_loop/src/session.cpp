@@ -135,7 +135,7 @@ nlohmann::json Session::dump() {
   nlohmann::json out = host.dump();
   nlohmann::json tokens = nlohmann::json::object();
   for (const sim::TokenInfo& t : sim::token_table())
-    if (t.kind != VariableKind::text) tokens[std::to_string(t.token)] = host.variable(t.token);
+    if (zt::token_kind(t.token) != VariableKind::text) tokens[std::to_string(t.token)] = host.variable(t.token);
   out["fly"] = {{"time", time()},
                 {"tokens", std::move(tokens)},
                 {"failures", failures()},

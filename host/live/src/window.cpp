@@ -427,9 +427,9 @@ class LiveWindow {
   }
 
   void heading_bug(int step, double now) {
-    if (step == 1) action("event 65879");        // HEADING_BUG_INC
-    else if (step == -1) action("event 65880");  // HEADING_BUG_DEC
-    else action("event 65853 " + std::to_string(static_cast<int>(std::lround(now)) + step));  // HEADING_BUG_SET
+    if (step == 1) action("event HEADING_BUG_INC");
+    else if (step == -1) action("event HEADING_BUG_DEC");
+    else action("event HEADING_BUG_SET " + std::to_string(static_cast<int>(std::lround(now)) + step));
   }
 
   bool key(const SDL_Keysym& k) {

@@ -14,27 +14,27 @@ const char* demo_scenario_text() {
 0:00   set bearing1 1
 0:00   set bearing2 0
 0:00   set speed_index 95
-0:03   event 66241                      # battery on (the overhead BAT switch)
-0:05   event 66293                      # avionics
+0:03   event BATTERY_TOGGLE                # battery on (the overhead BAT switch)
+0:05   event AVIONICS_TOGGLE               # avionics
 0:07   phase Engine start
-0:07   event 65919 16383                # fuel on
-0:08   event 65923 8200                 # condition lever to ground idle
-when ng > 50    event 66363             # generator 1 on line
+0:07   event FUEL_CUTOFF_SET 16383         # fuel on
+0:08   event CONDITION_LEVER_SET 8200      # condition lever to ground idle
+when ng > 50    event GENERATOR_1_TOGGLE   # generator 1 on line
 0:36   switch generator2 on
 0:38   switch lamp_test on
 0:40   switch lamp_test off
-0:42   event 65923 16383                # condition lever to flight idle
+0:42   event CONDITION_LEVER_SET 16383     # condition lever to flight idle
 0:44   set selected_altitude 3000
 0:44   switch altitude_arm on
 0:45   set heading_bug 270
-0:45   event 65758                      # flaps 15
+0:45   event FLAPS_DOWN_NOTCH              # flaps 15
 0:46   switch flight_director on
 0:50   phase Take-off
 0:50   lateral heading
 0:50   vertical climb
 0:50   set power 95
 when agl > 400   phase Climb
-when agl > 400   event 65759            # flaps up
+when agl > 400   event FLAPS_UP_NOTCH      # flaps up
 when agl > 800   set heading_bug 330
 when agl > 1200  set heading_bug 20
 when agl > 2000  phase Altitude capture
@@ -59,15 +59,15 @@ when waypoint_distance < 0.8  phase Intercept
 when waypoint_distance < 0.8  switch panel_lights on        # dusk
 when localizer > -100  phase ILS approach
 when localizer > -100  lateral localizer
-when localizer > -100  event 65758      # flaps 15
+when localizer > -100  event FLAPS_DOWN_NOTCH # flaps 15
 when glide_slope > -5  vertical glide_slope
-when glide_slope > -5  event 65758      # flaps 30
+when glide_slope > -5  event FLAPS_DOWN_NOTCH # flaps 30
 when glide_slope > -5  set power 25
 when agl < 300   phase Decision height
 when agl < 60    set power 0
 when on_ground > 0.5  phase Landing
 when ias < 40    set power 0
-when ias < 40    event 65759
+when ias < 40    event FLAPS_UP_NOTCH
 when ias < 1     phase Taxi
 when ias < 1     end
 )";

@@ -2,6 +2,7 @@
 // scenario actions and advance the flight model, to check a click end to end.
 
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "panelhost/probe.h"
@@ -30,28 +31,38 @@ void run_action(Host& host, Simulator& sim, const std::string& action, const std
   flight.fire_now();
 }
 
-void register_probe_commands() {
-  add_probe_command("answers", [](const std::vector<std::string>& args, const std::string&, Host& host, std::ostream&) {
-    if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) throw HostError("usage: answers on|off");
-    attached_simulator(host).set_answering(args[0] == "on");
-  });
-  add_probe_command("advance", [](const std::vector<std::string>& args, const std::string&, Host& host, std::ostream&) {
-    double seconds = args.size() == 1 ? std::strtod(args[0].c_str(), nullptr) : -1;
-    if (args.size() != 1 || !(seconds >= 0 && seconds <= 86400)) throw HostError("usage: advance SECONDS (0 to 86400)");
-    Simulator& sim = attached_simulator(host);
-    for (long n = std::lround(seconds / kStep); n > 0; --n) sim.step(kStep);
-    sim.publish();
-  });
-  add_probe_command("sim", [](const std::vector<std::string>& args, const std::string& line, Host& host, std::ostream&) {
-    if (args.empty()) throw HostError("usage: sim ACTION ... (switch, set, lateral, vertical, event, phase)");
-    std::string action = line.substr(line.find("sim") + 3);
-    try {
-      run_action(host, attached_simulator(host), action, "sim");
-    } catch (const ScenarioError& e) {
-      std::string why = e.what();
-      throw HostError(why.substr(why.find(": ", why.find(':') + 1) + 2));
-    }
-  });
-}
+namespace {
+
+// The stand-in's rows of the probe language.
+constexpr ProbeCommand kCommands[] = {
+    {"answers", "answers on|off",
+     [](ProbeLine& l) {
+       l.arguments(1, 1);
+       if (l.args[0] != "on" && l.args[0] != "off") l.usage();
+       attached_simulator(l.host).set_answering(l.args[0] == "on");
+     }},
+    {"advance", "advance SECONDS (0 to 86400)",
+     [](ProbeLine& l) {
+       l.arguments(1, 1);
+       double seconds = l.real(0, 0, 86400);
+       Simulator& sim = attached_simulator(l.host);
+       for (long n = std::lround(seconds / kStep); n > 0; --n) sim.step(kStep);
+       sim.publish();
+     }},
+    {"sim", "sim ACTION ... (switch, set, lateral, vertical, event, phase)",
+     [](ProbeLine& l) {
+       if (l.args.empty()) l.usage();
+       try {
+         run_action(l.host, attached_simulator(l.host), l.rest(1), "sim");
+       } catch (const ScenarioError& e) {
+         std::string why = e.what();
+         l.fail(why.substr(why.find(": ", why.find(':') + 1) + 2));
+       }
+     }},
+};
+
+}  // namespace
+
+void register_probe_commands() { add_probe_commands(kCommands, std::size(kCommands)); }
 
 }  // namespace panelhost::sim

@@ -1,46 +1,50 @@
 #include "panelhost/scenario.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "panelhost/input_file.h"
+#include "panelhost/numbers.h"
+#include "zt84/tokens.h"
 
 namespace panelhost::sim {
 namespace {
 
+// A setting takes a number within lo..hi, a whole number where `whole` says so.
 struct Setting {
   const char* name;
   const char* meaning;
   void (*set)(SimState&, double);
+  double lo, hi;
+  bool whole = false;
 };
 
 double notch_lever(double degrees) { return std::clamp(degrees, 0.0, 40.0) / 40.0 * 16384.0; }
 
 const std::vector<Setting>& settings() {
   static const std::vector<Setting> table = {
-      {"heading_bug", "heading bug, degrees", [](SimState& s, double v) { s.heading_bug = std::fmod(v + 360.0, 360.0); }},
-      {"course", "NAV 1 course, degrees", [](SimState& s, double v) { s.course = std::fmod(v + 360.0, 360.0); }},
-      {"selected_altitude", "altitude selector, feet", [](SimState& s, double v) { s.selected_altitude = v; }},
-      {"selected_vs", "selected vertical speed, feet per minute", [](SimState& s, double v) { s.selected_vs = v; }},
-      {"baro", "barometric setting, millibars", [](SimState& s, double v) { s.baro_mb = v; }},
-      {"speed_index", "airspeed index, knots", [](SimState& s, double v) { s.speed_index = v; }},
+      {"heading_bug", "heading bug, degrees", [](SimState& s, double v) { s.heading_bug = std::fmod(v + 360.0, 360.0); }, -360, 360},
+      {"course", "NAV 1 course, degrees", [](SimState& s, double v) { s.course = std::fmod(v + 360.0, 360.0); }, -360, 360},
+      {"selected_altitude", "altitude selector, feet", [](SimState& s, double v) { s.selected_altitude = v; }, 0, 50000},
+      {"selected_vs", "selected vertical speed, feet per minute", [](SimState& s, double v) { s.selected_vs = v; }, -9900, 9900},
+      {"baro", "barometric setting, millibars", [](SimState& s, double v) { s.baro_mb = v; }, 940, 1050},
+      {"speed_index", "airspeed index, knots", [](SimState& s, double v) { s.speed_index = v; }, 0, 350},
       {"power", "power lever, percent (negative: reverse, down to -100)",
-       [](SimState& s, double v) { s.power_lever = v >= 0 ? std::min(v, 100.0) * 163.83 : std::max(v, -100.0) * 25.29; }},
+       [](SimState& s, double v) { s.power_lever = v >= 0 ? std::min(v, 100.0) * 163.83 : std::max(v, -100.0) * 25.29; }, -100, 100},
       {"condition", "condition lever, percent (0 cut-off, 100 flight idle)",
-       [](SimState& s, double v) { s.condition_lever = std::clamp(v, 0.0, 100.0) * 163.83; }},
-      {"fuel_valve", "fuel cut-off valve: 0 closed, 1 open", [](SimState& s, double v) { s.fuel_valve = v != 0 ? 16383 : 0; }},
-      {"flaps", "flap lever, degrees (0, 15, 30, 40)", [](SimState& s, double v) { s.flap_lever = notch_lever(v); }},
-      {"decision_height", "decision height, feet", [](SimState& s, double v) { s.decision_height = static_cast<int>(v); }},
-      {"nav_source", "navigation source: 0..2 NAV 1, 3 GPS, 4 heading", [](SimState& s, double v) { s.nav_source = static_cast<int>(v); }},
-      {"bearing1", "bearing pointer 1 source: 0 VOR 1, 1 ADF 1, 2 GPS", [](SimState& s, double v) { s.bearing1_source = static_cast<int>(v); }},
-      {"bearing2", "bearing pointer 2 source: 0 VOR 2, 1 ADF 2, 2 GPS", [](SimState& s, double v) { s.bearing2_source = static_cast<int>(v); }},
-      {"pitch", "pitch held in the pitch mode, degrees nose up", [](SimState& s, double v) { s.target_pitch = v; }},
+       [](SimState& s, double v) { s.condition_lever = std::clamp(v, 0.0, 100.0) * 163.83; }, 0, 100},
+      {"fuel_valve", "fuel cut-off valve: 0 closed, 1 open", [](SimState& s, double v) { s.fuel_valve = v != 0 ? 16383 : 0; }, 0, 1, true},
+      {"flaps", "flap lever, degrees (0, 15, 30, 40)", [](SimState& s, double v) { s.flap_lever = notch_lever(v); }, 0, 40},
+      {"decision_height", "decision height, feet", [](SimState& s, double v) { s.decision_height = static_cast<int>(v); }, -999, 9999, true},
+      {"nav_source", "navigation source: 0..2 NAV 1, 3 GPS, 4 heading", [](SimState& s, double v) { s.nav_source = static_cast<int>(v); }, 0, 4, true},
+      {"bearing1", "bearing pointer 1 source: 0 VOR 1, 1 ADF 1, 2 GPS", [](SimState& s, double v) { s.bearing1_source = static_cast<int>(v); }, 0, 2, true},
+      {"bearing2", "bearing pointer 2 source: 0 VOR 2, 1 ADF 2, 2 GPS", [](SimState& s, double v) { s.bearing2_source = static_cast<int>(v); }, 0, 2, true},
+      {"pitch", "pitch held in the pitch mode, degrees nose up", [](SimState& s, double v) { s.target_pitch = v; }, -90, 90},
       {"waypoint", "active GPS waypoint (index in the route; -1 none)",
-       [](SimState& s, double v) { s.active_waypoint = std::clamp(static_cast<int>(v), -1, static_cast<int>(s.route.size()) - 1); }},
-      {"fuel", "both tanks, percent", [](SimState& s, double v) { s.fuel_left_pct = s.fuel_right_pct = std::clamp(v, 0.0, 100.0); }},
+       [](SimState& s, double v) { s.active_waypoint = std::clamp(static_cast<int>(v), -1, static_cast<int>(s.route.size()) - 1); }, -1, 999, true},
+      {"fuel", "both tanks, percent", [](SimState& s, double v) { s.fuel_left_pct = s.fuel_right_pct = std::clamp(v, 0.0, 100.0); }, 0, 100},
   };
   return table;
 }
@@ -136,11 +140,23 @@ struct Reader {
   int line = 0;
   [[noreturn]] void fail(const std::string& why) const { throw ScenarioError(file, line, why); }
 
-  double number(const std::string& w) const {
-    double v = 0;
-    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (w.empty() || ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v)) fail("'" + w + "' is not a number");
-    return v;
+  // A finite number (within lo..hi).
+  double number(const std::string& w, double lo = -HUGE_VAL, double hi = HUGE_VAL) const {
+    try {
+      double v = parse_number(w);
+      if (!std::isfinite(v)) fail("'" + w + "' is not a number");
+      return lo == -HUGE_VAL && hi == HUGE_VAL ? v : parse_number(w, lo, hi);
+    } catch (const NumberError& e) {
+      fail(e.what());
+    }
+  }
+
+  int64_t whole(const std::string& w, int64_t lo, int64_t hi) const {
+    try {
+      return parse_whole(w, lo, hi);
+    } catch (const NumberError& e) {
+      fail(e.what());
+    }
   }
 
   // "m:ss", "h:mm:ss" or seconds.
@@ -209,7 +225,15 @@ const Vertical* vertical_named(const std::string& n) {
   return nullptr;
 }
 
-void check_action(const Reader& r, const ScenarioLine& l) {
+// A key event by the simulator's name (BATTERY_TOGGLE).
+const zt::KeyEventName* event_named(const std::string& name) {
+  for (const zt::KeyEventName& e : zt::kKeyEvents)
+    if (name == e.name) return &e;
+  return nullptr;
+}
+
+// Checks a line's action and reads its numbers into it.
+void check_action(const Reader& r, ScenarioLine& l) {
   const std::string& a = l.action;
   auto need = [&](std::size_t lo, std::size_t hi, const char* usage) {
     if (l.args.size() < lo || l.args.size() > hi) r.fail(std::string("usage: ") + usage);
@@ -222,8 +246,11 @@ void check_action(const Reader& r, const ScenarioLine& l) {
     r.on_off(l.args[1]);
   } else if (a == "set") {
     need(2, 2, "set NAME VALUE");
-    if (!named(settings(), l.args[0])) r.fail("unknown setting '" + l.args[0] + "' (" + names_of(settings()) + ")");
-    r.number(l.args[1]);
+    const Setting* setting = named(settings(), l.args[0]);
+    if (!setting) r.fail("unknown setting '" + l.args[0] + "' (" + names_of(settings()) + ")");
+    l.value = setting->whole ? static_cast<double>(r.whole(l.args[1], static_cast<int64_t>(setting->lo),
+                                                             static_cast<int64_t>(setting->hi)))
+                             : r.number(l.args[1], setting->lo, setting->hi);
   } else if (a == "lateral") {
     need(1, 1, "lateral wings_level|heading|localizer|gps");
     if (!lateral_named(l.args[0])) r.fail("unknown lateral mode '" + l.args[0] + "' (wings_level, heading, localizer, gps)");
@@ -231,13 +258,14 @@ void check_action(const Reader& r, const ScenarioLine& l) {
     need(1, 1, "vertical pitch|climb|altitude|vs|glide_slope");
     if (!vertical_named(l.args[0])) r.fail("unknown vertical mode '" + l.args[0] + "' (pitch, climb, altitude, vs, glide_slope)");
   } else if (a == "event") {
-    need(1, 2, "event ID [VALUE]");
-    double id = r.number(l.args[0]);
-    if (!key_event_info(static_cast<uint32_t>(id))) r.fail("the simulator does not answer key event " + l.args[0]);
-    if (l.args.size() == 2) r.number(l.args[1]);
+    need(1, 2, "event ID|NAME [VALUE]");
+    const zt::KeyEventName* named_event = event_named(l.args[0]);
+    l.event = named_event != nullptr ? named_event->id : static_cast<uint32_t>(r.whole(l.args[0], 0, UINT32_MAX));
+    if (!key_event_info(l.event)) r.fail("the simulator does not answer key event " + l.args[0]);
+    l.value = l.args.size() == 2 ? static_cast<double>(r.whole(l.args[1], INT32_MIN, INT32_MAX)) : 1;
   } else if (a == "fail") {
     need(2, 2, "fail KEY on|off");
-    r.number(l.args[0]);
+    l.value = static_cast<double>(r.whole(l.args[0], 0, INT32_MAX));
     r.on_off(l.args[1]);
   } else if (a == "end") {
     need(0, 0, "end");
@@ -330,21 +358,20 @@ bool Flight::due(const ScenarioLine& l) const {
 void Flight::fire(const ScenarioLine& l) {
   SimState& s = sim_.state();
   const std::string& a = l.action;
-  auto number = [](const std::string& w) { return std::strtod(w.c_str(), nullptr); };
   if (a == "phase") {
     s.phase = l.text;
   } else if (a == "switch") {
     named(switches(), l.args[0])->set(s, host_, l.args[1] == "on");
   } else if (a == "set") {
-    named(settings(), l.args[0])->set(s, number(l.args[1]));
+    named(settings(), l.args[0])->set(s, l.value);
   } else if (a == "lateral") {
     s.lateral = *lateral_named(l.args[0]);
   } else if (a == "vertical") {
     s.vertical = *vertical_named(l.args[0]);
   } else if (a == "event") {
-    sim_.answer(static_cast<uint32_t>(number(l.args[0])), l.args.size() > 1 ? static_cast<int32_t>(number(l.args[1])) : 1);
+    sim_.answer(l.event, static_cast<int32_t>(l.value));
   } else if (a == "fail") {
-    host_.set_failure(static_cast<int32_t>(number(l.args[0])), l.args[1] == "on");
+    host_.set_failure(static_cast<int32_t>(l.value), l.args[1] == "on");
   } else if (a == "end") {
     finished_ = true;
   }

@@ -39,7 +39,7 @@ void Simulator::answer(uint32_t event, int32_t value) {
 
 void Simulator::publish_tokens() {
   for (const TokenInfo& t : token_table()) {
-    if (t.kind == VariableKind::text) host_.set_variable_text(t.token, t.text(state_));
+    if (zt::token_kind(t.token) == VariableKind::text) host_.set_variable_text(t.token, t.text(state_));
     else host_.set_variable(t.token, t.value(state_));
   }
 }

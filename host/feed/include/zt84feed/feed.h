@@ -108,22 +108,26 @@ class Receiver {
 
 // The input protocol: the settings the panel changes in the simulator. Every answer carries all
 // of them (FlightGear's generic input reads whole lines), so the encoder keeps their current
-// values, taken from the feed and changed by the panel's key events.
+// values, taken from the feed and changed by the panel's answers to its key events. The answer
+// itself is the simulator stand-in's (its key-event table): the encoder only takes the answered
+// token's new value, in the panel's unit, into its slot.
 class ReplyEncoder {
  public:
+  static constexpr std::size_t kSlots = 9;
   static std::span<const char* const> paths();  // the input protocol's chunks, in order
+  // The slot that carries a token (the output protocol's property of the same path feeds it).
+  static std::optional<std::size_t> slot_of_token(int token);
   void follow(const FeedState& feed);            // take the simulator's current settings
   void follow(const FeedState& feed, std::size_t slot);  // one of them (paths()[slot])
   double value(std::size_t slot) const { return v_.at(slot); }
-  // Applies a key event; returns the datagram to send, or nothing for an event that does not
-  // change a simulator setting.
-  std::optional<std::string> key_event(uint32_t id, int32_t value);
+  // Takes a slot's new value in the panel's unit (its token's), turned into FlightGear's.
+  void take(std::size_t slot, double panel_value);
   std::string encode() const;
 
  private:
   // heading bug, selected altitude, selected vertical speed, altimeter inHg, course, flaps,
   // throttle, condition, battery
-  std::array<double, 9> v_{0, 0, 0, 29.92, 0, 0, 0, 0, 0};
+  std::array<double, kSlots> v_{0, 0, 0, 29.92, 0, 0, 0, 0, 0};
 };
 
 // Sends one datagram to HOST:PORT (loopback in the tests).

@@ -41,6 +41,15 @@ class FeedError : public std::runtime_error {
 // gauge shows what it shows when the simulator's instruments fail.
 std::span<const int32_t> stale_failure_keys();
 
+// What goes back to the simulator after the stand-in answered a key event (its key-event table
+// is the one rule): the input protocol's slot that carries the event's token, and the token's new
+// value from the answered state. Nothing for an event whose token is not a simulator setting.
+struct Reply {
+  std::size_t slot;
+  double panel_value;  // in the panel's unit; the encoder turns it into FlightGear's
+};
+std::optional<Reply> reply_of(uint32_t event, const sim::SimState& answered);
+
 class FeedLink {
  public:
   // Opens the receiver; throws FeedError. Sets the stand-in up for a simulator that flies the

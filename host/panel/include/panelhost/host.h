@@ -34,13 +34,15 @@
 #include "zt84/platform.h"
 #include "zt84/records.h"
 #include "zt84/services.h"
+#include "zt84/tokens.h"
 
 namespace panelhost {
 
 // The mouse event that ends a drag: the button let go. No area of this panel answers it.
 inline constexpr uint32_t kMouseRelease = 0x00080000;
 
-enum class VariableKind { f64, i32, text };
+// How the host keeps a token's value: the vocabulary's kinds (number, whole, text).
+using VariableKind = zt::VariableKind;
 
 // The host is what its gauges' pictures are drawn from (panelhost/render.h): its gauges and the
 // failures that apply to their elements.
@@ -161,7 +163,5 @@ class Host final : public PictureSource {
   std::map<std::string, std::shared_ptr<void>> attachments_;  // last: destroyed first
 };
 
-// The kind in which the host keeps a token unless told otherwise.
-VariableKind default_kind(int32_t token);
 
 }  // namespace panelhost

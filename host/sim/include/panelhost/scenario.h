@@ -7,7 +7,8 @@
 //   when ng > 50  switch generator1 on   when a quantity passes a number (<, >, <=, >=)
 //
 // Actions: phase TEXT, switch NAME on|off, set NAME VALUE, lateral MODE, vertical MODE,
-// event ID [VALUE] (a key event, answered as if a gauge had sent it), fail KEY on|off, end.
+// event ID|NAME [VALUE] (a key event, answered as if a gauge had sent it; NAME the simulator's,
+// as BATTERY_TOGGLE), fail KEY on|off, end.
 // `panelhost fly --help` and the README list the names.
 
 #include <istream>
@@ -40,6 +41,8 @@ struct ScenarioLine {
   std::string action;
   std::vector<std::string> args;
   std::string text;        // the rest of the line after the action (phase names)
+  double value = 0;        // set: the value; event: the event's value; fail: the key
+  uint32_t event = 0;      // event: the key event
 };
 
 struct Scenario {
@@ -93,7 +96,7 @@ class Flight {
 
 namespace panelhost::sim {
 
-// Runs one scenario action now ("switch battery on", "set power 50", "event 65892"); throws
+// Runs one scenario action now ("switch battery on", "set power 50", "event ALT_SEL_INC"); throws
 // ScenarioError (line 1 of `source`) when it cannot be read.
 void run_action(Host& host, Simulator& sim, const std::string& action, const std::string& source);
 

@@ -144,11 +144,11 @@ struct SimState {
 
 // ---- the three tables --------------------------------------------------------------------------
 
+// The token's kind (number, whole number, text) is the vocabulary's: zt::token_kind(token).
 struct TokenInfo {
   int32_t token;
-  VariableKind kind;
   const char* meaning;  // with unit and sign
-  double (*value)(const SimState&);           // f64 and i32 tokens
+  double (*value)(const SimState&);           // number and whole-number tokens
   std::string (*text)(const SimState&);       // text tokens
   // Takes the state back from a value of the token: the settings that key events change, and
   // what a simulator feed publishes (panelhost fly --feed writes it through here).
@@ -157,9 +157,9 @@ struct TokenInfo {
 const std::vector<TokenInfo>& token_table();
 const TokenInfo* token_info(int32_t token);
 
+// The event's name is the vocabulary's: zt::find_key_event(event)->name.
 struct KeyEventInfo {
   uint32_t event;
-  const char* name;
   const char* sent_by;  // the gauge (deliverable) that sends it
   const char* answer;   // what the simulator does
   int32_t token;        // the token that reports the change (0: none)
