@@ -123,6 +123,7 @@ Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, i
 }
 
 int fly_headless(Session& s, const FlyOptions& options) {
+  if (!make_out_folder(options.out, std::cerr)) return 2;
   FlightSignals signals;
   // The contact sheet: the first window a few seconds into each phase, and at the end.
   const panel::PanelWindow* main_window = nullptr;
@@ -179,6 +180,7 @@ int fly_headless(Session& s, const FlyOptions& options) {
 }
 
 int fly_feed_headless(Session& s, const FlyOptions& options) {
+  if (!make_out_folder(options.out, std::cerr)) return 2;
   FlightSignals signals;
   using clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / kFrameRate));
