@@ -67,4 +67,12 @@ function(zt84_add_gauge name)
   if(NOT G_TEST_ONLY)
     set_property(GLOBAL APPEND PROPERTY ZT84_GAUGES ${name})
   endif()
+  # Installed where an installed panelhost finds them (host/paths): the module, and the inputs it
+  # is shown with in the gallery.
+  if(NOT G_TEST_ONLY AND NOT ZT84_WINDOWS)
+    install(TARGETS ${name} LIBRARY DESTINATION lib/zt84/gauges)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/gallery.probe")
+      install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/gallery.probe" DESTINATION share/zt84/gallery/${name})
+    endif()
+  endif()
 endfunction()

@@ -20,7 +20,7 @@ endforeach()
 
 # The parts of the host core, each with its include folder (host/CMakeLists.txt); drawing's
 # interface only, its calls answered by cli/without_drawing.cpp.
-set(core_parts loading gauge stand_ins panel probe)
+set(core_parts loading gauge paths stand_ins panel probe)
 set(core_sources "")
 set(core_includes "")
 foreach(part IN LISTS core_parts)
@@ -33,7 +33,7 @@ target_include_directories(panelhost PRIVATE ${core_includes} drawing/include ad
 target_include_directories(panelhost SYSTEM PRIVATE "${header_only}")
 target_link_libraries(panelhost PRIVATE zt84_platform)
 # M_PI and the other constants of <cmath>, which mingw gives only when asked.
-target_compile_definitions(panelhost PRIVATE ZT84_SOURCE_GAUGES="${PROJECT_SOURCE_DIR}/gauges" _USE_MATH_DEFINES)
+target_compile_definitions(panelhost PRIVATE _USE_MATH_DEFINES)
 # A console program with the C runtime and libstdc++ linked in: it imports only system DLLs.
 target_link_options(panelhost PRIVATE -static -static-libgcc -static-libstdc++ -s)
 set_target_properties(panelhost PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")

@@ -33,7 +33,9 @@ int run_validate(const std::vector<std::string>& modules, int level, std::option
 // The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
 void render_to_file(Host& host, const std::string& path);
 
-// The folder of built gauge modules beside this program (build/<dir>/gauges).
+// The folder of built gauge modules, and the folder of their gallery inputs
+// (<deliverable>/gallery.probe), beside this program (panelhost/paths.h).
 std::string default_gauge_dir();
+std::string default_inputs_dir();
 
 }  // namespace panelhost::cli

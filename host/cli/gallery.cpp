@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "panelhost/paths.h"
 #include "panelhost/probe.h"
 #include "panelhost/render.h"
 
@@ -189,12 +190,9 @@ GalleryEntry isolated_gallery_entry(const std::filesystem::path& module, const s
 
 }  // namespace
 
-std::string default_gauge_dir() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) return "gauges";
-  return (self.parent_path().parent_path() / "gauges").string();
-}
+std::string default_gauge_dir() { return paths::where(paths::File::gauges); }
+
+std::string default_inputs_dir() { return paths::where(paths::File::gallery); }
 
 int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,
                 const std::string& out) {

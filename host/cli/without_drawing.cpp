@@ -32,5 +32,7 @@ int run_gallery(const std::string&, const std::string&, int, int, const std::str
 
 std::string default_gauge_dir() { return "gauges"; }
 
+std::string default_inputs_dir() { return "gauges"; }
+
 }  // namespace cli
 }  // namespace panelhost

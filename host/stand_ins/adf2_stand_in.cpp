@@ -4,6 +4,7 @@
 
 #include "adf2_stand_in.h"
 #include "panelhost/host_error.h"
+#include "panelhost/paths.h"
 #include "zt84/platform.h"
 
 namespace panelhost {
@@ -18,11 +19,11 @@ std::string Adf2StandIn::library_path() { return zt::platform::adf2_library_name
 
 #else
 
-void Adf2StandIn::offer_to_modules() { setenv("ZT84_ADF2_LIBRARY", ZT84_ADF2_STAND_IN, 0); }
+void Adf2StandIn::offer_to_modules() { setenv("ZT84_ADF2_LIBRARY", paths::where(paths::File::adf2).c_str(), 0); }
 
 std::string Adf2StandIn::library_path() {
   const char* named = std::getenv("ZT84_ADF2_LIBRARY");
-  return named != nullptr && named[0] != '\0' ? named : ZT84_ADF2_STAND_IN;
+  return named != nullptr && named[0] != '\0' ? named : paths::where(paths::File::adf2);
 }
 
 #endif

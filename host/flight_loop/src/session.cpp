@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "panelhost/flight_loop.h"
+#include "panelhost/paths.h"
 #include "panelhost/render.h"
 
 namespace panelhost::fly {
@@ -42,14 +44,17 @@ std::string FrameTimes::summary() const {
   return text;
 }
 
-std::string default_gauge_dir() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) return "gauges";
-  return (self.parent_path().parent_path() / "gauges").string();
-}
+std::string default_gauge_dir() { return paths::where(paths::File::gauges); }
 
-std::string default_panel() { return ZT84_SOURCE_PANEL; }
+std::string default_panel() { return paths::where(paths::File::panel); }
+
+std::string default_out_folder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return (std::filesystem::path(state) / "zt84" / "flight").string();
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return (std::filesystem::path(home) / ".local/state/zt84/flight").string();
+  return (std::filesystem::current_path() / "zt84-flight").string();
+}
 
 panel::Layout select_windows(panel::Layout layout, const std::vector<std::string>& names) {
   if (names.empty()) return layout;

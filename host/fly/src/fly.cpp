@@ -59,7 +59,8 @@ Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, i
 }
 
 int fly_headless(Session& s, const FlyOptions& options) {
-  if (!make_out_folder(options.out, std::cerr)) return 2;
+  const std::string out = options.out.empty() ? default_out_folder() : options.out;
+  if (!make_out_folder(out, std::cerr)) return 2;
   // The contact sheet: the first window a few seconds into each phase, and at the end.
   const panel::PanelWindow* main_window = nullptr;
   for (const auto& w : s.panel->windows())
@@ -90,9 +91,9 @@ int fly_headless(Session& s, const FlyOptions& options) {
   }
   shots.emplace_back(shot_of(*s.panel, *main_window), clock_text(s.time()) + "  " + phase + " (end)");
   std::string panel_png;
-  std::string flight_png = (std::filesystem::path(options.out) / "flight.png").string();
+  std::string flight_png = (std::filesystem::path(out) / "flight.png").string();
   try {
-    panel_png = write_panel_png(s, options.out);
+    panel_png = write_panel_png(s, out);
     write_png(contact_sheet(shots, 4), flight_png);
   } catch (const std::runtime_error& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
@@ -115,7 +116,8 @@ extern "C" void dump_on_signal(int) { g_dump_now = true; }
 }  // namespace
 
 int fly_feed_headless(Session& s, const FlyOptions& options) {
-  if (!make_out_folder(options.out, std::cerr)) return 2;
+  const std::string out = options.out.empty() ? default_out_folder() : options.out;
+  if (!make_out_folder(out, std::cerr)) return 2;
   g_stop = false;
   g_dump_now = false;
   auto* old_int = std::signal(SIGINT, stop_on_signal);
@@ -142,7 +144,7 @@ int fly_feed_headless(Session& s, const FlyOptions& options) {
   std::signal(SIGUSR1, old_usr1);
   std::string panel_png;
   try {
-    panel_png = write_panel_png(s, options.out);
+    panel_png = write_panel_png(s, out);
   } catch (const std::runtime_error& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     return 2;
@@ -164,7 +166,9 @@ CLI::App* add_fly_command(CLI::App& app, FlyOptions& o) {
   fly->add_option("--gauges", o.gauge_dir, "folder of the gauge modules (.gau); default: beside the program");
   fly->add_flag("--headless", o.headless, "no window: fly at the fixed step and write the pictures");
   fly->add_option("--seconds", o.seconds, "seconds to fly (default: until the scenario ends)")->check(CLI::Range(0.0, 86400.0));
-  fly->add_option("--out", o.out, "folder for panel.png and flight.png")->capture_default_str();
+  if (o.out.empty()) o.out = default_out_folder();
+  fly->add_option("--out", o.out, "folder for panel.png and flight.png ($XDG_STATE_HOME/zt84/flight, else ~/.local/state/zt84/flight)")
+      ->capture_default_str();
   fly->add_option("--dump", o.dump, "write the final state of every gauge (the probe's dump) to this file");
   fly->add_option("--window", o.windows,
                   "only this window of the panel (its ident, title or number; repeat for more): one process a screen");

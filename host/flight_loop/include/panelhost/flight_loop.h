@@ -29,7 +29,7 @@ struct FlyOptions {
   std::string gauge_dir;    // where <module>.gau are; empty: beside the program
   bool headless = false;
   double seconds = 0;       // 0: until the scenario ends
-  std::string out = "build/flight";
+  std::string out;          // pictures; empty: default_out_folder()
   std::string dump;         // the final state of every gauge, in the probe's dump format
   std::vector<std::string> windows;  // only these windows of the panel (ident, title or number)
   FeedOptions feed;         // with feed.feed set: the panel follows a simulator's datagrams
@@ -112,8 +112,12 @@ std::string write_panel_png(const Session& session, const std::string& dir);
 // reason on `errors`, when it cannot be written.
 bool write_dump(Session& session, const std::string& path, std::ostream& errors);
 
-// Where a run finds the gauge modules and the panel unless its options say.
+// Where a run finds the gauge modules and the panel unless its options say: beside the program
+// (panelhost/paths.h).
 std::string default_gauge_dir();
 std::string default_panel();
+// Where a run's pictures go unless its options say: $XDG_STATE_HOME/zt84/flight, else
+// ~/.local/state/zt84/flight, else zt84-flight in the current folder; always an absolute path.
+std::string default_out_folder();
 
 }  // namespace panelhost::fly

@@ -20,9 +20,9 @@ class Adf2StandIn {
   Adf2StandIn(const Adf2StandIn&) = delete;
   Adf2StandIn& operator=(const Adf2StandIn&) = delete;
 
-  // Names the stand-in built with the host in ZT84_ADF2_LIBRARY unless it names a library already.
+  // Names the stand-in beside the host (panelhost/paths.h) in ZT84_ADF2_LIBRARY unless it names a library already.
   static void offer_to_modules();
-  // The library the modules load: ZT84_ADF2_LIBRARY, else the stand-in built with the host.
+  // The library the modules load: ZT84_ADF2_LIBRARY, else the stand-in beside the host.
   static std::string library_path();
 
   bool present() const { return library_ != nullptr; }
