@@ -111,7 +111,7 @@ TEST(PanelLayout, BadLinesGiveFileLineAndReason) {
       {w0 + "gauge00=" + std::string(5000, 'm') + "!VSI, 1, 2\n", 5, "the module name of 5000 characters is longer than"},
       {[&] {
          std::string t = w0;
-         for (int i = 0; i < 1100; ++i) t += "gauge" + std::to_string(i) + "=m" + std::to_string(i) + "!G, 1, 2\n";
+         for (int i = 0; i < 1100; ++i) t += "gauge" + std::to_string(100 + i) + "=m" + std::to_string(i) + "!G, 1, 2\n";
          return t;
        }(),
        5 + 1024, "more than 1024 gauges"},
