@@ -134,7 +134,9 @@ class Child {
   bool saw(const std::string& pattern, std::chrono::seconds deadline = kEventDeadline) {
     return line(std::regex(pattern), deadline).has_value();
   }
-  void signal(int sig) { kill(pid_, sig); }
+  void signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+  }
   // The exit status, after reading the rest of the output (the pipe closes at the exit).
   int wait() {
     line(std::regex("(?!x)x"), kStartDeadline);  // matches nothing: reads to the end

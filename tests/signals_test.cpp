@@ -67,6 +67,11 @@ class SignalsTest : public ::testing::Test {
     stdin_fd = fds[1];
   }
 
+  // A signal to one process, never to -1 or 0 (every process, or the test's own group).
+  static void send(pid_t to, int signal) {
+    if (to > 0) kill(to, signal);
+  }
+
   // Until `what` holds, within a minute.
   static bool until(const std::function<bool()>& what) {
     for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;
@@ -129,7 +134,7 @@ TEST_F(SignalsTest, AStopRequestEndsAFlightWithItsPicturesAndDump) {
     for (const char* f : {"panel.png", "flight.png", "dump.json"}) fs::remove(dir / f);
     start({"fly", "--headless", "--seconds", "86400", "--out", dir.string(), "--dump", (dir / "dump.json").string()});
     ASSERT_TRUE(running()) << err();
-    kill(pid, signal);
+    send(pid, signal);
     EXPECT_EQ(wait_exit(), 0) << err();
     for (const char* f : {"panel.png", "flight.png", "dump.json"}) EXPECT_TRUE(fs::exists(dir / f)) << f << "\n" << err();
     EXPECT_FALSE(block_exists());
@@ -140,17 +145,19 @@ TEST_F(SignalsTest, AStopRequestEndsAFlightWithItsPicturesAndDump) {
 TEST_F(SignalsTest, Usr1WritesAFlightsDumpAndIsIgnoredElsewhere) {
   start({"fly", "--headless", "--seconds", "86400", "--out", dir.string(), "--dump", (dir / "dump.json").string()});
   ASSERT_TRUE(running()) << err();
-  kill(pid, SIGUSR1);
+  send(pid, SIGUSR1);
   EXPECT_TRUE(until([&] { return fs::exists(dir / "dump.json"); })) << err();
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the flight ended";
-  kill(pid, SIGTERM);
+  send(pid, SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 
   start({"validate", zt84test::module_path("climbrate"), "--level", "1", "--seed", "1"});
-  ASSERT_TRUE(until([&] { return command_process() > 0; }));
+  pid_t command = -1;
+  ASSERT_TRUE(until([&] { return (command = command_process()) > 0; }));
   std::this_thread::sleep_for(200ms);
-  kill(pid, SIGUSR1);
-  kill(command_process(), SIGUSR1);
+  // A pid of the command's, never -1 or 0: those would signal every process, or the test's group.
+  send(pid, SIGUSR1);
+  send(command, SIGUSR1);
   EXPECT_EQ(wait_exit(), 0) << err();
 }
 
@@ -174,7 +181,7 @@ TEST_F(SignalsTest, TheGuardsDeathLeavesNoBlock) {
     ASSERT_TRUE(running()) << err();
     pid_t command = command_process();
     ASSERT_GT(command, 0);
-    kill(pid, SIGKILL);
+    send(pid, SIGKILL);
     wait_exit();
     EXPECT_TRUE(until([&] { return !alive(command); })) << "the command goes on";
     EXPECT_FALSE(block_exists());
