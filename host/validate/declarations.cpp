@@ -20,6 +20,14 @@
 namespace panelhost::validate {
 namespace {
 
+// A pointer-sized word of a module's record, which the 32-bit layout may place at any 4-byte boundary.
+template <typename T>
+T unaligned(const T* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxElements = 4096;
 constexpr std::size_t kMaxChildren = 1024;
@@ -207,11 +215,12 @@ void check_tree(const zt::GaugeHeader& h, const ModuleImage& image, Results& r) 
     check_failure_list(e->failure_list, where, image, r);
     auto& record = const_cast<zt::ElementHeader&>(*e);
     for (const MotionSlot& m : motions(version, record))
-      if (*m.callback != nullptr && !image.runs(reinterpret_cast<const void*>(*m.callback)))
+      if (auto callback = unaligned(m.callback); callback != nullptr && !image.runs(reinterpret_cast<const void*>(callback)))
         fail(r, kElementTree, where + ": its " + m.name + " callback lies outside the module's code");
-    if (zt::StringCallback* c = string_callback(version, record); c != nullptr && *c != nullptr &&
-                                                                     !image.runs(reinterpret_cast<const void*>(*c)))
-      fail(r, kElementTree, where + ": its string callback lies outside the module's code");
+    if (zt::StringCallback* c = string_callback(version, record); c != nullptr) {
+      if (auto callback = unaligned(c); callback != nullptr && !image.runs(reinterpret_cast<const void*>(callback)))
+        fail(r, kElementTree, where + ": its string callback lies outside the module's code");
+    }
     if (version == zt::kGaugeVersion && e->kind == zt::kNeedle)
       check_calibration(reinterpret_cast<const zt::NeedleElement&>(*e), where, image, r);
     if (version == zt::kGaugeVersion && e->kind == zt::kString) check_string_record(reinterpret_cast<const zt::StringElement&>(*e), where, r);
