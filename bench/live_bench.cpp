@@ -57,7 +57,7 @@ bool fly_demo(panelhost::live::LiveTimes& times, zt84bench::AllocCount* count) {
   hook.unpaced = true;
   hook.times = &times;
   const zt84bench::AllocCount before = zt84bench::allocations();
-  hook.after_frame = [&](long, uint32_t, const panelhost::live::ToWindow&) { return !session.flight->finished(); };
+  hook.after_frame = [&](const panelhost::live::Frame&) { return !session.flight->finished(); };
   if (count != nullptr) zt84bench::trace_allocations(true);
   const int status = panelhost::live::fly_live(session, options, &hook);
   zt84bench::trace_allocations(false);

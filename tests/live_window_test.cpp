@@ -1,5 +1,6 @@
 // The live panel in a real SDL window on a virtual display (Xvfb): a click pushed through SDL's
-// event queue reaches the gauge under it, and closing the window ends the run cleanly.
+// event queue reaches the gauge under it, closing the window ends the run cleanly, and what the
+// window shows is kept up to date by the changed rectangles alone.
 
 #include <SDL.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "gauge_test.h"
 #include "panelhost/live.h"
@@ -27,6 +29,10 @@ struct WindowAllocations {
   WindowAllocations() {}  // nothing to do without the leak checker
 };
 #endif
+
+// The window's pixels as the X server has them, 0x00RRGGBB (empty when they cannot be read);
+// in live_window_pixels.cpp, away from the X headers' macros.
+std::vector<uint32_t> window_pixels(uint32_t window_id, int w, int h);
 
 namespace {
 
@@ -87,20 +93,21 @@ TEST(LiveWindow, ClickThroughSdlReachesTheGauge) {
   bool clicked = false;
   long closed_at = -1;
   panelhost::live::FrameHook hook;
-  hook.after_frame = [&](long frame, uint32_t window_id, const panelhost::live::ToWindow& to_window) {
+  hook.after_frame = [&](const panelhost::live::Frame& f) {
+    const long frame = f.number;
     if (frame == 2) {
       // The gauge is 240 wide for its 120: window point (40 + 20, 30 + 20) is its pixel (10, 10),
       // inside the area that sends key event 0x10001 on a press.
-      auto [x, y] = to_window(0, 60, 50);
+      auto [x, y] = f.to_window(0, 60, 50);
       for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
-          e.motion.windowID = window_id;
+          e.motion.windowID = f.window_id;
           e.motion.x = x;
           e.motion.y = y;
         } else {
-          e.button.windowID = window_id;
+          e.button.windowID = f.window_id;
           e.button.button = SDL_BUTTON_LEFT;
           e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
           e.button.clicks = 1;
@@ -167,13 +174,13 @@ TEST(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
   // What each frame shows: whether each window has a place in the view.
   std::vector<std::pair<bool, bool>> shown;
   panelhost::live::FrameHook hook;
-  hook.after_frame = [&](long frame, uint32_t window_id, const panelhost::live::ToWindow& to_window) {
-    shown.emplace_back(to_window(0, 1, 1).first >= 0, to_window(1, 1, 1).first >= 0);
-    if (frame == 1) shift_digit(window_id, SDLK_1);  // Radios, the first title: opens
-    if (frame == 2) shift_digit(window_id, SDLK_2);  // Main: closes
-    if (frame == 3) shift_digit(window_id, SDLK_1);  // Radios: closes
-    if (frame == 4) shift_digit(window_id, SDLK_9);  // no ninth window: nothing
-    return frame < 5;
+  hook.after_frame = [&](const panelhost::live::Frame& f) {
+    shown.emplace_back(f.to_window(0, 1, 1).first >= 0, f.to_window(1, 1, 1).first >= 0);
+    if (f.number == 1) shift_digit(f.window_id, SDLK_1);  // Radios, the first title: opens
+    if (f.number == 2) shift_digit(f.window_id, SDLK_2);  // Main: closes
+    if (f.number == 3) shift_digit(f.window_id, SDLK_1);  // Radios: closes
+    if (f.number == 4) shift_digit(f.window_id, SDLK_9);  // no ninth window: nothing
+    return f.number < 5;
   };
   testing::internal::CaptureStdout();
   int status;
@@ -187,6 +194,87 @@ TEST(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
       {true, false}, {true, false}, {true, true}, {false, true}, {false, false}, {false, false}};
   EXPECT_EQ(shown, expected);
   std::filesystem::remove_all(dir);
+}
+
+// A picture compared with another: the pixels that differ, and the first of them.
+std::string differences(const panelhost::Canvas& a, std::span<const uint32_t> b, uint32_t mask) {
+  long differ = 0, first = -1;
+  for (std::size_t i = 0; i < a.pixels.size() && i < b.size(); ++i)
+    if ((a.pixels[i] & mask) != (b[i] & mask) && differ++ == 0) first = static_cast<long>(i);
+  if (a.pixels.size() != b.size()) return "sizes differ";
+  if (differ == 0) return "";
+  return std::to_string(differ) + " pixels, the first at (" + std::to_string(first % a.width) + ", " +
+         std::to_string(first / a.width) + ")";
+}
+
+// The window keeps its pixels up to date rectangle by rectangle. At each check the flight is
+// paused; what the host keeps must be what the X server shows, and what drawing the whole window
+// again (as on an expose) gives.
+TEST(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
+  zt84test::use_private_block();
+  VirtualDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+
+  panelhost::fly::FlyOptions o;
+  o.panel = ZT84_PANEL_CFG;  // the shipped panel, scaled down to the 1280 x 800 screen
+  o.gauge_dir = ZT84_MODULE_DIR;
+  panelhost::fly::Session session(o, nullptr);
+
+  struct Check {
+    const char* after;
+    long at;                  // the frame whose pixels are checked (paused since a few frames)
+    panelhost::Canvas kept, whole;
+    std::vector<uint32_t> on_server;
+  };
+  Check checks[] = {
+      {"gauges changing under the keys' help (F1), laid over the panel", 45, {}, {}, {}},
+      {"the keys' help gone: the panel under it drawn again", 50, {}, {}, {}},
+  };
+  // Frame: the key pressed after it.
+  const std::pair<long, SDL_Keycode> keys[] = {{10, SDLK_F1}, {40, SDLK_p}, {47, SDLK_F1}};
+  auto push = [](SDL_Event e) { EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  panelhost::live::FrameHook hook;
+  hook.unpaced = true;
+  hook.after_frame = [&](const panelhost::live::Frame& f) {
+    for (const auto& [at, key] : keys)
+      if (f.number == at) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = f.window_id;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        push(e);
+      }
+    for (Check& c : checks) {
+      if (f.number == c.at) {
+        c.kept = f.screen;
+        c.on_server = window_pixels(f.window_id, c.kept.width, c.kept.height);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = f.window_id;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        push(e);
+      }
+      if (f.number == c.at + 1) c.whole = f.screen;
+    }
+    return f.number <= 52;
+  };
+  testing::internal::CaptureStdout();
+  int status;
+  {
+    WindowAllocations unchecked;
+    status = panelhost::live::fly_live(session, o, &hook);
+  }
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << "the window could not be opened on " << display.name();
+  for (const Check& c : checks) {
+    SCOPED_TRACE(c.after);
+    ASSERT_GT(c.kept.width, 0);
+    EXPECT_EQ(differences(c.kept, c.whole.pixels, 0xFFFFFFFFu), "") << "kept pixels differ from a whole redraw";
+    EXPECT_EQ(differences(c.kept, c.on_server, 0xFFFFFFu), "") << "the server's pixels differ from the kept ones";
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "panelhost/pointer_info.h"
 #include "panelhost/render.h"
 #include "panelhost/scenario.h"
+#include "screen.h"
 
 namespace panelhost::live {
 namespace {
@@ -29,6 +31,7 @@ namespace {
 constexpr double kRepeatDelay = 0.5;  // seconds a button is held before it repeats
 constexpr int kGap = 10;
 constexpr int kTitle = 22;
+constexpr uint32_t kBackground = 0xFF1A1B1Cu;  // around and between the panel windows
 
 // Failure keys the pilot can set from the keyboard.
 const std::pair<SDL_Keycode, int32_t> kFailureKeys[] = {{SDLK_F5, 20}, {SDLK_F6, 21}, {SDLK_F7, 3}, {SDLK_F8, 14}};
@@ -69,71 +72,41 @@ View view_of(const panel::Panel& p, int solo, const std::vector<bool>& open) {
   return v;
 }
 
-struct Texture {
-  SDL_Texture* texture = nullptr;
-  uint64_t redraws = ~0ull;
-  int w = 0, h = 0;
-  bool empty = false;  // wholly transparent (a lighting manager by day): not drawn at all
-  ~Texture() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-  }
+// A label's picture (a window's title, the status lines), drawn at the screen's scale, and
+// where it lies on the screen.
+struct Label {
+  Canvas picture;
+  int x = 0, y = 0;
+  SDL_Rect rect() const { return {x, y, picture.width, picture.height}; }
 };
 
-SDL_BlendMode premultiplied() {
-  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-                                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+// Draws text lines into a label's picture (kept: its room is used again).
+void draw_label(Canvas& into, const std::vector<std::string>& lines, double size) {
+  int longest = 0;
+  for (const auto& l : lines) longest = std::max(longest, static_cast<int>(l.size()));
+  into.reset(std::max(1, static_cast<int>(longest * size * 0.72) + 16),
+             static_cast<int>(static_cast<double>(lines.size()) * size * 1.3 + 10));
+  panel::draw_label(into, 0, 0, lines, size);
 }
 
-// A panel window as the live window shows it: its kept picture (window units), that picture
-// scaled to the screen's pixels, and the texture it is uploaded into.
+// A panel window as the live window shows it: its kept picture (window units) and where that
+// picture lies on the screen, scaled.
 struct Shown {
   panel::WindowPicture picture;
   BoxScaler scaler;
-  Canvas scaled;
-  SDL_Texture* texture = nullptr;
-  Shown() = default;
-  Shown(const Shown&) = delete;
-  Shown& operator=(const Shown&) = delete;
-  ~Shown() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-  }
+  SDL_Rect at{};
+  Label title;
 };
 
-// The renderer's own format among those whose bytes are the host's pixels (0xAARRGGBB words; an
-// opaque picture's are the same in XRGB): an upload is then a copy, converting nothing.
-Uint32 native_format(SDL_Renderer* r) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(r, &info) == 0)
-    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
-      if (info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB888)
-        return info.texture_formats[i];
-  return SDL_PIXELFORMAT_ARGB8888;
-}
-
-// Uploads a picture into a texture (made or remade at the picture's size).
-void upload(SDL_Renderer* r, Texture& t, const Canvas& c) {
-  if (c.width <= 0 || c.height <= 0) return;
-  if (t.texture == nullptr || t.w != c.width || t.h != c.height) {
-    if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
-    t.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.width, c.height);
-    if (t.texture == nullptr) return;
-    SDL_SetTextureBlendMode(t.texture, premultiplied());
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-    t.w = c.width;
-    t.h = c.height;
-  }
-  SDL_UpdateTexture(t.texture, nullptr, c.pixels.data(), c.width * 4);
-  t.empty = std::all_of(c.pixels.begin(), c.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
-}
-
-Canvas label_picture(const std::vector<std::string>& lines, double size) {
-  Canvas c;
-  int longest = 0;
-  for (const auto& l : lines) longest = std::max(longest, static_cast<int>(l.size()));
-  c.reset(std::max(1, static_cast<int>(longest * size * 0.72) + 16),
-          static_cast<int>(static_cast<double>(lines.size()) * size * 1.3 + 10));
-  panel::draw_label(c, 0, 0, lines, size);
-  return c;
+// The screen rectangle that a box of a picture reaches when the picture is scaled into `at`, with
+// one pixel more on each side for the filter.
+SDL_Rect reach(const Box& a, const Canvas& from, const SDL_Rect& at) {
+  const double sx = static_cast<double>(at.w) / from.width, sy = static_cast<double>(at.h) / from.height;
+  const int x0 = std::max(0, static_cast<int>(std::floor(a.x * sx)) - 1);
+  const int y0 = std::max(0, static_cast<int>(std::floor(a.y * sy)) - 1);
+  const int x1 = std::min(at.w, static_cast<int>(std::ceil((a.x + a.w) * sx)) + 1);
+  const int y1 = std::min(at.h, static_cast<int>(std::ceil((a.y + a.h) * sy)) + 1);
+  return {at.x + x0, at.y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 SDL_SystemCursor cursor_for(panel::Cursor cursor) {
@@ -155,16 +128,15 @@ std::string clock_text(double seconds) {
 
 class LiveWindow {
  public:
-  LiveWindow(fly::Session& s, SDL_Window* w, SDL_Renderer* r)
-      : s_(s), window_(w), renderer_(r), open_(visible_windows(*s.panel)), keyed_(s.panel->title_order()),
-        format_(native_format(r)), titles_(s.panel->windows().size()) {
+  LiveWindow(fly::Session& s, SDL_Window* w)
+      : s_(s), window_(w), screen_(w), open_(visible_windows(*s.panel)), keyed_(s.panel->title_order()) {
     for (int c = 0; c < SDL_NUM_SYSTEM_CURSORS; ++c) cursors_[c] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(c));
     for (std::size_t i = 0; i < s.panel->windows().size(); ++i) shown_.push_back(std::make_unique<Shown>());
+    wanted_.reserve(64);
+    status_lines_.reserve(64);
     set_view(-1);
   }
   ~LiveWindow() {
-    shown_.clear();
-    titles_.clear();
     for (SDL_Cursor* c : cursors_)
       if (c != nullptr) SDL_FreeCursor(c);
   }
@@ -172,21 +144,19 @@ class LiveWindow {
   void set_view(int solo) {
     solo_ = solo;
     view_ = view_of(*s_.panel, solo, open_);
-    SDL_RenderSetLogicalSize(renderer_, view_.width, view_.height);
-    dirty_ = true;
+    redraw_all();
   }
 
-
-  // Where a point of a panel window is in SDL window pixels.
+  // Where a point of a panel window is in SDL window pixels ({-1, -1} for a window not shown).
   std::pair<int, int> to_window(std::size_t window, double x, double y) const {
     for (const Pane& p : view_.panes)
-      if (p.window == window) {
-        int wx = 0, wy = 0;
-        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(p.x + x), static_cast<float>(p.y + y), &wx, &wy);
-        return {wx, wy};
-      }
+      if (p.window == window)
+        return {static_cast<int>(std::lround(off_x_ + (p.x + x) * scale_)),
+                static_cast<int>(std::lround(off_y_ + (p.y + y) * scale_))};
     return {-1, -1};
   }
+
+  const Canvas& screen() const { return screen_.pixels(); }
 
   bool handle(const SDL_Event& e) {
     switch (e.type) {
@@ -203,17 +173,17 @@ class LiveWindow {
         if (e.key.keysym.sym == SDLK_t) action("switch lamp_test off");
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) press(e.button.x, e.button.y);
+        if (e.button.button == SDL_BUTTON_LEFT) press(view_x(e.button.x), view_y(e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && captured_ != nullptr) {
-          s_.panel->mouse(*captured_, local_x_(e.button.x), local_y_(e.button.y), kMouseRelease);
+          s_.panel->mouse(*captured_, local_x_(view_x(e.button.x)), local_y_(view_y(e.button.y)), kMouseRelease);
           captured_ = nullptr;
         }
         break;
       case SDL_MOUSEMOTION:
-        mouse_x_ = e.motion.x;
-        mouse_y_ = e.motion.y;
+        mouse_x_ = view_x(e.motion.x);
+        mouse_y_ = view_y(e.motion.y);
         if (captured_ != nullptr) s_.panel->mouse(*captured_, local_x_(mouse_x_), local_y_(mouse_y_), zt::kMouseMove);
         break;
       default:
@@ -236,56 +206,73 @@ class LiveWindow {
     }
   }
 
-  // Brings every shown panel window up to date and presents the frame, when anything changed.
-  void draw() {
+  // Brings every shown panel window up to date, lays what changed into the screen's pixels and
+  // sends those rectangles to the window. Returns false when the window has no surface.
+  bool draw() {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
-    float scale_x = 1, scale_y = 1;
-    SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
-    const float scale = scale_x > 0 ? scale_x : 1;
-    for (const Pane& p : view_.panes) bring_up_to_date(p, scale);
+    if (whole_ && !lay_out()) return false;
+    for (const Pane& p : view_.panes) shown_[p.window]->picture.draw(*s_.panel, s_.panel->windows()[p.window]);
     const panel::PointerInfo under = under_mouse();
     update_status(under.help);
     update_cursor(under.cursor);
+    if (whole_) {
+      compose(screen_.whole());
+      whole_ = false;
+    } else {
+      for (const Pane& p : view_.panes) {
+        const Shown& shown = *shown_[p.window];
+        for (const Box& a : shown.picture.drawn()) compose(reach(a, shown.picture.canvas(), shown.at));
+      }
+    }
     const auto drawn = clock::now();
     times_.drawing.add(std::chrono::duration<double, std::milli>(drawn - start).count());
-    if (!dirty_) {
-      times_.present.add(0);
-      return;
+    if (const int sent = screen_.present(); sent > 0) {
+      ++times_.presents;
+      times_.uploads += static_cast<uint64_t>(sent);
     }
-    dirty_ = false;
-    SDL_SetRenderDrawColor(renderer_, 26, 27, 28, 255);
-    SDL_RenderClear(renderer_);
-    for (const Pane& p : view_.panes) {
-      const Shown& shown = *shown_[p.window];
-      if (shown.texture == nullptr) continue;
-      // One texture pixel to one screen pixel.
-      const SDL_FRect dst{static_cast<float>(p.x), static_cast<float>(p.y), shown.scaled.width / scale,
-                          shown.scaled.height / scale};
-      SDL_RenderCopyF(renderer_, shown.texture, nullptr, &dst);
-      copy_label(title(p.window), p.x, p.y - kTitle + 2);
-    }
-    copy_label(status_, 4, view_.height - status_.h - 4);
-    SDL_RenderPresent(renderer_);
-    ++times_.presents;
     times_.present.add(std::chrono::duration<double, std::milli>(clock::now() - drawn).count());
+    return true;
   }
 
-  // Something on the screen must be drawn again: the window was shown, exposed or resized.
-  void redraw_all() {
-    dirty_ = true;
-    for (auto& shown : shown_) shown->picture.invalidate();
-  }
+  // Everything on the screen is drawn again on the next frame: the window was shown, exposed or
+  // resized, or the view changed.
+  void redraw_all() { whole_ = true; }
 
   // Where the frames' time went.
   LiveTimes& times() { return times_; }
 
-
  private:
-  double local_x_(int x) const { return x - pane_of_capture_.x; }
-  double local_y_(int y) const { return y - pane_of_capture_.y; }
+  // The view fitted into the window's pixels, centred, at one scale; every panel window placed
+  // and its picture drawn whole on the next frame.
+  bool lay_out() {
+    if (!screen_.fit()) return false;
+    const Canvas& c = screen_.pixels();
+    scale_ = std::min(static_cast<double>(c.width) / view_.width, static_cast<double>(c.height) / view_.height);
+    if (!(scale_ > 0)) scale_ = 1;
+    off_x_ = (c.width - view_.width * scale_) / 2;
+    off_y_ = (c.height - view_.height * scale_) / 2;
+    for (const Pane& p : view_.panes) {
+      const auto& layout = s_.panel->windows()[p.window].layout;
+      Shown& shown = *shown_[p.window];
+      shown.at = {static_cast<int>(std::lround(off_x_ + p.x * scale_)), static_cast<int>(std::lround(off_y_ + p.y * scale_)),
+                  std::max(1, static_cast<int>(std::lround(layout.width * scale_))),
+                  std::max(1, static_cast<int>(std::lround(layout.height * scale_)))};
+      shown.picture.invalidate();
+      draw_label(shown.title.picture, {layout.title}, 12 * scale_);
+      shown.title.x = shown.at.x;
+      shown.title.y = static_cast<int>(std::lround(off_y_ + (p.y - kTitle + 2) * scale_));
+    }
+    status_lines_.clear();  // drawn again at this scale
+    return true;
+  }
 
-  const Pane* pane_at(int x, int y) const {
+  double view_x(int x) const { return (x - off_x_) / scale_; }
+  double view_y(int y) const { return (y - off_y_) / scale_; }
+  double local_x_(double x) const { return x - pane_of_capture_.x; }
+  double local_y_(double y) const { return y - pane_of_capture_.y; }
+
+  const Pane* pane_at(double x, double y) const {
     for (const Pane& p : view_.panes) {
       const auto& w = s_.panel->windows()[p.window].layout;
       if (x >= p.x && y >= p.y && x < p.x + w.width && y < p.y + w.height) return &p;
@@ -293,7 +280,7 @@ class LiveWindow {
     return nullptr;
   }
 
-  void press(int x, int y) {
+  void press(double x, double y) {
     const Pane* p = pane_at(x, y);
     if (p == nullptr) return;
     panel::PanelWindow& w = s_.panel->windows()[p->window];
@@ -317,54 +304,23 @@ class LiveWindow {
     if (c != nullptr && c != SDL_GetCursor()) SDL_SetCursor(c);
   }
 
-  // The panel window of a pane brought up to date: the gauges redrawn, the boxes they changed
-  // scaled to the screen's pixels and uploaded. The texture is (re)made at the pane's size on the
-  // screen; all of it is drawn and uploaded then.
-  void bring_up_to_date(const Pane& p, float scale) {
-    const panel::PanelWindow& w = s_.panel->windows()[p.window];
-    Shown& shown = *shown_[p.window];
-    const int tw = std::max(1, static_cast<int>(std::lround(w.layout.width * scale)));
-    const int th = std::max(1, static_cast<int>(std::lround(w.layout.height * scale)));
-    if (shown.texture == nullptr || shown.scaled.width != tw || shown.scaled.height != th) {
-      if (shown.texture != nullptr) SDL_DestroyTexture(shown.texture);
-      shown.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, tw, th);
-      if (shown.texture == nullptr) return;
-      SDL_SetTextureBlendMode(shown.texture, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(shown.texture, SDL_ScaleModeNearest);
-      shown.scaled.reset(tw, th);
-      shown.picture.invalidate();
+  // A rectangle of the screen drawn again from what lies there: the background, the panel
+  // windows scaled into their places, their titles and the status lines over them.
+  void compose(const SDL_Rect& r) {
+    Canvas& c = screen_.pixels();
+    fill(c, r, kBackground);
+    const int x1 = r.x + r.w, y1 = r.y + r.h;
+    for (const Pane& p : view_.panes) {
+      Shown& shown = *shown_[p.window];
+      shown.scaler.draw(c, shown.picture.canvas(), shown.at.x, shown.at.y, shown.at.w, shown.at.h, r.x, r.y, x1, y1);
+      lay(shown.title, r);
     }
-    shown.picture.draw(*s_.panel, w);
-    const Canvas& from = shown.picture.canvas();
-    if (from.width <= 0 || from.height <= 0) return;
-    const double sx = static_cast<double>(tw) / from.width, sy = static_cast<double>(th) / from.height;
-    for (const Box& a : shown.picture.drawn()) {
-      // The screen pixels that the area's pixels reach, with one pixel more for the filter.
-      const int x0 = std::max(0, static_cast<int>(std::floor(a.x * sx)) - 1);
-      const int y0 = std::max(0, static_cast<int>(std::floor(a.y * sy)) - 1);
-      const int x1 = std::min(tw, static_cast<int>(std::ceil((a.x + a.w) * sx)) + 1);
-      const int y1 = std::min(th, static_cast<int>(std::ceil((a.y + a.h) * sy)) + 1);
-      if (x0 >= x1 || y0 >= y1) continue;
-      shown.scaler.draw(shown.scaled, from, 0, 0, tw, th, x0, y0, x1, y1);
-      const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-      SDL_UpdateTexture(shown.texture, &rect, shown.scaled.pixels.data() + static_cast<std::size_t>(y0) * tw + x0,
-                        tw * 4);
-      ++times_.uploads;
-      dirty_ = true;
-    }
+    lay(status_, r);
+    screen_.changed(r);
   }
 
-  // A panel window's title, made once.
-  const Texture& title(std::size_t window) {
-    Texture& t = titles_[window];
-    if (t.texture == nullptr) upload(renderer_, t, label_picture({s_.panel->windows()[window].layout.title}, 12));
-    return t;
-  }
-
-  void copy_label(const Texture& t, int x, int y) {
-    if (t.texture == nullptr) return;
-    const SDL_Rect dst{x, y, t.w, t.h};
-    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+  void lay(const Label& l, const SDL_Rect& r) {
+    labels_.draw(screen_.pixels(), l.picture, l.x, l.y, l.picture.width, l.picture.height, r.x, r.y, r.x + r.w, r.y + r.h);
   }
 
   // The status lines: the clock, the phase, the speed and the whole frame's times (these once a
@@ -403,13 +359,18 @@ class LiveWindow {
             .append(s_.panel->windows()[keyed_[k]].layout.title)
             .append(open_[keyed_[k]] ? " (open)" : " (closed)");
     }
-    const bool same = n == shown_lines_ &&
-                      std::equal(wanted_.begin(), wanted_.begin() + static_cast<long>(n), status_lines_.begin());
-    if (same && status_.texture != nullptr) return;
-    status_lines_.assign(wanted_.begin(), wanted_.begin() + static_cast<long>(n));
-    shown_lines_ = n;
-    upload(renderer_, status_, label_picture(status_lines_, 11));
-    dirty_ = true;
+    if (n == status_lines_.size() && std::equal(wanted_.begin(), wanted_.begin() + static_cast<long>(n), status_lines_.begin()))
+      return;
+    // Kept strings assigned in place: their room is used again.
+    status_lines_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) status_lines_[i].assign(wanted_[i]);
+    const SDL_Rect before = status_.rect();
+    draw_label(status_.picture, status_lines_, 11 * scale_);
+    status_.x = static_cast<int>(std::lround(off_x_ + 4 * scale_));
+    status_.y = static_cast<int>(std::lround(off_y_ + (view_.height - 4) * scale_)) - status_.picture.height;
+    if (whole_) return;
+    compose(before);
+    compose(status_.rect());
   }
 
   std::string speed_text() const {
@@ -479,26 +440,25 @@ class LiveWindow {
 
   fly::Session& s_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  Screen screen_;
   View view_;
   int solo_ = -1;
   std::vector<bool> open_;           // per window: open (shown side by side with the others open)
   std::vector<std::size_t> keyed_;   // the windows in the order of [Window Titles]: Shift+1, Shift+2, ...
-  Uint32 format_;                              // the textures' pixel format
   std::vector<std::unique_ptr<Shown>> shown_;  // per panel window
-  std::vector<Texture> titles_;                // per panel window
-  Texture status_;
+  double scale_ = 1, off_x_ = 0, off_y_ = 0;   // the view on the screen: x * scale + off
+  bool whole_ = true;                          // the whole screen to draw on the next frame
+  BoxScaler labels_;                           // lays labels over, at their own size
+  Label status_;
   std::vector<std::string> wanted_, status_lines_;  // the status lines wanted, and shown
-  std::size_t shown_lines_ = 0;
   int status_second_ = -1;
   char frame_text_[96] = "";
   LiveTimes times_;
-  bool dirty_ = true;  // something to present
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   panel::PlacedGauge* captured_ = nullptr;
   Pane pane_of_capture_;
   double pressed_at_ = 0;
-  int mouse_x_ = -1, mouse_y_ = -1;
+  double mouse_x_ = -1e9, mouse_y_ = -1e9;  // in the view's units
   bool paused_ = false;
   bool show_keys_ = false;
   double speed_ = 1.0;
@@ -512,6 +472,14 @@ bool display_available() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
+}
+
+// On X11 the window's pixels go to the server as shared-memory images of the changed rectangles
+// only; SDL would otherwise send them through a GL texture, the whole window a frame.
+// SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+void use_window_system_pixels() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 const std::vector<KeyHelp>& key_help() {
@@ -534,6 +502,7 @@ const std::vector<KeyHelp>& key_help() {
 int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameHook* hook) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return -1;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  use_window_system_pixels();
   const std::vector<bool> open = visible_windows(*session.panel);
   View all = view_of(*session.panel, -1, open);
   SDL_DisplayMode mode{};
@@ -554,16 +523,10 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return -1;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return -1;
-  }
   LiveTimes times;
+  bool shown = true;
   {
-    LiveWindow live(session, window, renderer);
+    LiveWindow live(session, window);
     live.set_view(solo);
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double>(1.0 / fly::kFrameRate);
@@ -577,11 +540,18 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
       const auto ticks = clock::now();
       live.run_ticks();
       live.times().simulation.add(std::chrono::duration<double, std::milli>(clock::now() - ticks).count());
-      live.draw();
+      if (!live.draw()) {
+        std::cerr << "panelhost fly: the window has no pixels to draw into: " << SDL_GetError() << "\n";
+        shown = false;
+        break;
+      }
       live.times().whole.add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
       if (options.seconds > 0 && session.time() >= options.seconds) break;
-      auto to_window = [&](std::size_t w, double x, double y) { return live.to_window(w, x, y); };
-      if (hook != nullptr && hook->after_frame && !hook->after_frame(frame, SDL_GetWindowID(window), to_window)) break;
+      if (hook != nullptr && hook->after_frame) {
+        const Frame f{frame, SDL_GetWindowID(window),
+                      [&](std::size_t w, double x, double y) { return live.to_window(w, x, y); }, live.screen()};
+        if (!hook->after_frame(f)) break;
+      }
       if (hook != nullptr && hook->unpaced) continue;
       next += std::chrono::duration_cast<clock::duration>(period);
       auto now = clock::now();
@@ -590,9 +560,9 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
     }
     times = live.times();
   }
-  SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!shown) return -1;
   std::cout << "panelhost fly: flew " << clock_text(session.time()) << " (" << session.flight->phase() << ") live\n"
             << "panelhost fly: simulation and gauges, " << session.times.summary() << "\n"
             << "panelhost fly: whole frame with drawing, " << times.whole.summary() << "; " << times.uploads

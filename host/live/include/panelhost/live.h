@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "panelhost/flight_loop.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
+#include "panelhost/render.h"
 
 namespace panelhost::live {
 
@@ -18,22 +16,31 @@ namespace panelhost::live {
 bool display_available();
 
 // What a test (or a recorder) may do after each frame: push events into SDL's queue (for the
-// SDL window `window_id`), look at the session. `to_window` turns a point of a panel window
-// (window index, x, y in its own units) into SDL window pixels. Return false to end the run.
+// SDL window `window_id`), look at the session and the window's pixels. `to_window` turns a point
+// of a panel window (window index, x, y in its own units) into SDL window pixels. Return false to
+// end the run.
 using ToWindow = std::function<std::pair<int, int>(std::size_t window, double x, double y)>;
 
 // Where a live frame's time goes, in milliseconds: the whole frame (events, simulation, gauges,
-// drawing, upload and present), the simulation with the gauges' frames, bringing the panel
-// windows' pictures up to date and uploading what changed, and copying them to the screen and
-// presenting (0 for a frame in which nothing changed).
+// drawing and present), the simulation with the gauges' frames, bringing the panel windows'
+// pictures up to date and laying what changed into the window's pixels, and sending the changed
+// rectangles to the window system (0 for a frame in which nothing changed).
 struct LiveTimes {
   fly::FrameTimes whole, simulation, drawing, present;
-  uint64_t uploads = 0;   // areas uploaded
+  uint64_t uploads = 0;   // rectangles sent to the window system
   uint64_t presents = 0;  // frames presented
 };
 
+// A frame as the hook sees it.
+struct Frame {
+  long number;
+  uint32_t window_id;
+  ToWindow to_window;
+  const Canvas& screen;  // the window's pixels as sent to the window system
+};
+
 struct FrameHook {
-  std::function<bool(long frame, uint32_t window_id, const ToWindow& to_window)> after_frame;
+  std::function<bool(const Frame& frame)> after_frame;
   bool unpaced = false;         // frames back to back, not at the simulator's rate (a benchmark)
   LiveTimes* times = nullptr;   // when given, filled with the run's frame times at its end
 };
