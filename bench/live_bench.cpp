@@ -3,69 +3,66 @@
 // simulator's rate, each frame timed from its events to its present. Needs a display; on a
 // machine without one, a virtual one:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2 build/release/bench/live_bench
-// A first flight shows every picture once (first showings make textures and glyphs); the second
-// is the one measured: the whole frame's median, 99th percentile and worst (target: a median of
-// 2 ms or less), where its time goes (simulation and gauges, bringing the windows' pictures up to
-// date and uploading what changed, copying and presenting), and its heap allocations (with
-// ZT84_BENCH_ALLOC_TRACE=1, each one's call stack on standard error).
+// A first flight shows every picture once (first showings make textures and glyphs); the second,
+// the same flight again in the same session with a fresh simulator, is the one measured: the
+// whole frame's median, 99th percentile and worst (target: a median of 2 ms or less), where its
+// time goes (simulation and gauges, bringing the windows' pictures up to date and laying what
+// changed into the window's pixels, sending the changed rectangles to the window system), and
+// the heap allocations of its frames after the window's first (with ZT84_BENCH_ALLOC_TRACE=1,
+// each one's call stack on standard error).
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <string>
+#include <memory>
 
 #include "alloc_count.h"
+#include "private_block.h"
 #include "panelhost/flight_loop.h"
 #include "panelhost/live.h"
 #include "panelhost/render.h"
+#include "panelhost/scenario.h"
+#include "panelhost/sim.h"
 
 namespace {
 
-char g_block_object[64];  // "/zt84-live-bench-<pid>", for shm_unlink
-
-void remove_block() {
-  if (g_block_object[0] != '\0') shm_unlink(g_block_object);
+// The demo flight again from its start in the same session: a fresh simulator, the panel and the
+// pictures it has shown kept.
+void restart(panelhost::fly::Session& session) {
+  session.flight.reset();
+  session.sim.reset();  // its key-event listener goes before the new one comes
+  session.sim = std::make_unique<panelhost::sim::Simulator>(session.host);
+  session.flight = std::make_unique<panelhost::sim::Flight>(session.host, *session.sim, panelhost::sim::demo_scenario());
+  session.sim->publish();
 }
 
-void remove_block_and_die(int sig) {
-  remove_block();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// The modules share a block named for this process, removed however the program ends.
-void name_block() {
-  const std::string name = "zt84-live-bench-" + std::to_string(getpid());
-  setenv("ZT84_BLOCK_NAME", name.c_str(), 1);
-  std::snprintf(g_block_object, sizeof g_block_object, "/%s", name.c_str());
-  std::atexit(remove_block);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE})
-    signal(sig, remove_block_and_die);
-}
+// The allocations of a run's frames after its first (which opens the window and draws it whole).
+struct FrameAllocations {
+  zt84bench::AllocCount at_first, at_last;
+  long frames = 0;
+  double news() const { return frames > 0 ? static_cast<double>(at_last.news - at_first.news) / frames : 0; }
+  double mallocs() const { return frames > 0 ? static_cast<double>(at_last.mallocs - at_first.mallocs) / frames : 0; }
+};
 
 // Flies the whole demo flight in the window; with `count`, the allocations of its frames.
-bool fly_demo(panelhost::live::LiveTimes& times, zt84bench::AllocCount* count) {
-  panelhost::fly::FlyOptions options;
-  options.gauge_dir = ZT84_MODULE_DIR;
-  options.panel = ZT84_SOURCE_PANEL;
-  panelhost::fly::Session session(options, nullptr);
+bool fly_demo(panelhost::fly::Session& session, const panelhost::fly::FlyOptions& options,
+              panelhost::live::LiveTimes& times, FrameAllocations* count) {
   panelhost::live::FrameHook hook;
   hook.unpaced = true;
   hook.times = &times;
-  const zt84bench::AllocCount before = zt84bench::allocations();
-  hook.after_frame = [&](const panelhost::live::Frame&) { return !session.flight->finished(); };
-  if (count != nullptr) zt84bench::trace_allocations(true);
+  hook.after_frame = [&](const panelhost::live::Frame& f) {
+    if (count != nullptr) {
+      zt84bench::trace_allocations(false);
+      const zt84bench::AllocCount now = zt84bench::allocations();
+      if (f.number == 0) count->at_first = now;
+      count->at_last = now;
+      count->frames = f.number;
+      zt84bench::trace_allocations(true);
+    }
+    return !session.flight->finished();
+  };
   const int status = panelhost::live::fly_live(session, options, &hook);
   zt84bench::trace_allocations(false);
-  if (count != nullptr) {
-    const zt84bench::AllocCount after = zt84bench::allocations();
-    count->news = after.news - before.news;
-    count->mallocs = after.mallocs - before.mallocs;
-  }
   return status == 0;
 }
 
@@ -75,9 +72,15 @@ void BM_LiveDemoFlight(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
+    panelhost::fly::FlyOptions options;
+    options.gauge_dir = ZT84_MODULE_DIR;
+    options.panel = ZT84_SOURCE_PANEL;
+    panelhost::fly::Session session(options, nullptr);
     panelhost::live::LiveTimes first, times;
-    zt84bench::AllocCount allocs;
-    if (!fly_demo(first, nullptr) || !fly_demo(times, &allocs)) {
+    FrameAllocations allocs;
+    bool flown = fly_demo(session, options, first, nullptr);
+    restart(session);
+    if (!flown || !fly_demo(session, options, times, &allocs)) {
       state.SkipWithError("the window could not be opened");
       return;
     }
@@ -93,10 +96,11 @@ void BM_LiveDemoFlight(benchmark::State& state) {
     state.counters["present_median_ms"] = times.present.median();
     state.counters["present_p99_ms"] = times.present.p99();
     state.counters["presented"] = static_cast<double>(times.presents) / frames;
-    state.counters["uploads_per_frame"] = static_cast<double>(times.uploads) / frames;
+    state.counters["rects_per_frame"] = static_cast<double>(times.uploads) / frames;
+    state.counters["pixels_per_frame"] = static_cast<double>(times.pixels) / frames;
     if (zt84bench::counting_allocations()) {
-      state.counters["new_per_frame"] = static_cast<double>(allocs.news) / frames;
-      state.counters["malloc_per_frame"] = static_cast<double>(allocs.mallocs) / frames;
+      state.counters["new_per_frame"] = allocs.news();
+      state.counters["malloc_per_frame"] = allocs.mallocs();
     }
   }
 }
@@ -105,13 +109,13 @@ BENCHMARK(BM_LiveDemoFlight)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 }  // namespace
 
 int main(int argc, char** argv) {
-  name_block();
+  zt84bench::use_private_block("live-bench");
   panelhost::quiet_warnings(true);
   zt84bench::trace_allocations(false);  // reads ZT84_BENCH_ALLOC_TRACE
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  remove_block();
+  zt84bench::remove_private_block();
   return 0;
 }

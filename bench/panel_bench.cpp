@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "private_block.h"
 #include "panelhost/host.h"
 #include "panelhost/layout.h"
 #include "panelhost/panel.h"
@@ -33,32 +34,6 @@
 #include "panelhost/sim.h"
 
 namespace {
-
-// ---- the shared block ----------------------------------------------------------------------------
-// The modules share a block named for this process; it is removed however the program ends
-// (normally, through a failed benchmark's exit, or by a signal).
-
-char g_block_object[64];  // "/zt84-panel-bench-<pid>", for shm_unlink
-
-void remove_block() {
-  if (g_block_object[0] != '\0') shm_unlink(g_block_object);
-}
-
-void remove_block_and_die(int sig) {
-  remove_block();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void name_block() {
-  const std::string name = "zt84-panel-bench-" + std::to_string(getpid());
-  setenv("ZT84_BLOCK_NAME", name.c_str(), 1);
-  std::snprintf(g_block_object, sizeof g_block_object, "/%s", name.c_str());
-  std::atexit(remove_block);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE})
-    signal(sig, remove_block_and_die);
-  panelhost::quiet_warnings(true);
-}
 
 // ---- the panel -------------------------------------------------------------------------------------
 
@@ -369,13 +344,14 @@ BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  name_block();
+  zt84bench::use_private_block("panel-bench");
+  panelhost::quiet_warnings(true);
   zt84bench::trace_allocations(false);  // reads ZT84_BENCH_ALLOC_TRACE
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_flown.reset();
-  remove_block();
+  zt84bench::remove_private_block();
   return 0;
 }

@@ -23,11 +23,20 @@ const std::map<uint32_t, const char*> kHelpTexts = {
 }  // namespace
 
 std::string help_text(uint32_t help_id) {
+  std::string text;
+  help_text(help_id, text);
+  return text;
+}
+
+void help_text(uint32_t help_id, std::string& into) {
   auto it = kHelpTexts.find(help_id);
-  if (it != kHelpTexts.end()) return it->second;
+  if (it != kHelpTexts.end()) {
+    into.assign(it->second);
+    return;
+  }
   char t[32];
   std::snprintf(t, sizeof t, "help 0x%X", help_id);
-  return t;
+  into.assign(t);
 }
 
 Cursor cursor_kind(int32_t cursor) {
@@ -41,8 +50,15 @@ Cursor cursor_kind(int32_t cursor) {
 
 PointerInfo pointer_info(Panel& panel, PanelWindow& window, double x, double y) {
   PointerInfo info;
+  pointer_info(panel, window, x, y, info);
+  return info;
+}
+
+void pointer_info(Panel& panel, PanelWindow& window, double x, double y, PointerInfo& info) {
+  info.cursor = Cursor::arrow;
+  info.help.clear();
   PlacedGauge* g = panel.gauge_at(window, x, y);
-  if (g == nullptr || !g->gauge->areas_registered) return info;
+  if (g == nullptr || !g->gauge->areas_registered) return;
   auto [gx, gy] = g->to_gauge(x, y);
   if (const AreaLayout* child = child_at(g->gauge->regions, gx, gy)) info.cursor = cursor_kind(child->row->cursor);
   // The help text: the innermost parent with a help id that holds the point.
@@ -51,8 +67,7 @@ PointerInfo pointer_info(Panel& panel, PanelWindow& window, double x, double y) 
     if (a.row->area_type == zt::kAreaParent && a.row->help_id != 0 && a.box.contains(gx, gy) &&
         (best == nullptr || a.depth >= best->depth))
       best = &a;
-  if (best != nullptr) info.help = help_text(best->row->help_id);
-  return info;
+  if (best != nullptr) help_text(best->row->help_id, info.help);
 }
 
 }  // namespace panelhost::panel

@@ -46,12 +46,12 @@ void Screen::changed(SDL_Rect r) {
   changed_.push_back(r);
 }
 
-int Screen::present() {
+int Screen::present(uint64_t& pixels) {
   if (changed_.empty()) return 0;
   SDL_Surface* s = SDL_GetWindowSurface(window_);
-  if (s == nullptr || s->w != pixels_.width || s->h != pixels_.height) {
+  if (s == nullptr || s->w != pixels_.width || s->h != pixels_.height) {  // resized since: laid out again
     changed_.clear();
-    return 0;
+    return -1;
   }
   if (host_words(s)) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -69,9 +69,10 @@ int Screen::present() {
     }
   }
   const int sent = static_cast<int>(changed_.size());
-  SDL_UpdateWindowSurfaceRects(window_, changed_.data(), sent);
+  for (const SDL_Rect& r : changed_) pixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+  const int status = SDL_UpdateWindowSurfaceRects(window_, changed_.data(), sent);
   changed_.clear();
-  return sent;
+  return status == 0 ? sent : -1;
 }
 
 void fill(Canvas& c, const SDL_Rect& r, uint32_t colour) {

@@ -29,8 +29,9 @@ class Screen {
 
   // A rectangle whose pixels changed, clipped to the screen.
   void changed(SDL_Rect r);
-  // Sends the changed rectangles to the window; returns how many were sent.
-  int present();
+  // Sends the changed rectangles to the window; returns how many were sent (-1 when the window
+  // system refused them), and adds their pixels to `pixels`.
+  int present(uint64_t& pixels);
 
  private:
   static constexpr std::size_t kMostRects = 64;  // more are sent as the one rectangle around them

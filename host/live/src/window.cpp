@@ -213,9 +213,9 @@ class LiveWindow {
     const auto start = clock::now();
     if (whole_ && !lay_out()) return false;
     for (const Pane& p : view_.panes) shown_[p.window]->picture.draw(*s_.panel, s_.panel->windows()[p.window]);
-    const panel::PointerInfo under = under_mouse();
-    update_status(under.help);
-    update_cursor(under.cursor);
+    under_mouse(under_);
+    update_status(under_.help);
+    update_cursor(under_.cursor);
     if (whole_) {
       compose(screen_.whole());
       whole_ = false;
@@ -227,9 +227,11 @@ class LiveWindow {
     }
     const auto drawn = clock::now();
     times_.drawing.add(std::chrono::duration<double, std::milli>(drawn - start).count());
-    if (const int sent = screen_.present(); sent > 0) {
+    if (const int sent = screen_.present(times_.pixels); sent > 0) {
       ++times_.presents;
       times_.uploads += static_cast<uint64_t>(sent);
+    } else if (sent < 0) {
+      redraw_all();  // the window system refused them: all of it again, into a new surface
     }
     times_.present.add(std::chrono::duration<double, std::milli>(clock::now() - drawn).count());
     return true;
@@ -293,10 +295,14 @@ class LiveWindow {
   }
 
   // The cursor and help text of the area under the mouse.
-  panel::PointerInfo under_mouse() const {
+  void under_mouse(panel::PointerInfo& into) const {
     const Pane* p = pane_at(mouse_x_, mouse_y_);
-    if (p == nullptr) return {};
-    return panel::pointer_info(*s_.panel, s_.panel->windows()[p->window], mouse_x_ - p->x, mouse_y_ - p->y);
+    if (p == nullptr) {
+      into.cursor = panel::Cursor::arrow;
+      into.help.clear();
+      return;
+    }
+    panel::pointer_info(*s_.panel, s_.panel->windows()[p->window], mouse_x_ - p->x, mouse_y_ - p->y, into);
   }
 
   void update_cursor(panel::Cursor cursor) {
@@ -454,6 +460,7 @@ class LiveWindow {
   int status_second_ = -1;
   char frame_text_[96] = "";
   LiveTimes times_;
+  panel::PointerInfo under_;  // under the mouse (kept: its text's room is used again)
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   panel::PlacedGauge* captured_ = nullptr;
   Pane pane_of_capture_;

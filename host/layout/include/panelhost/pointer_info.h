@@ -21,9 +21,13 @@ struct PointerInfo {
 
 // The cursor and help text at a point of a window (window units).
 PointerInfo pointer_info(Panel& panel, PanelWindow& window, double x, double y);
+// The same into a kept one, whose text's room is used again: no allocation once it is large
+// enough (a live frame's).
+void pointer_info(Panel& panel, PanelWindow& window, double x, double y, PointerInfo& into);
 
 // The host's help text for a help id ("help 0xAB99" for an id it does not know).
 std::string help_text(uint32_t help_id);
+void help_text(uint32_t help_id, std::string& into);
 
 // A mouse area's cursor number as a cursor kind.
 Cursor cursor_kind(int32_t cursor);

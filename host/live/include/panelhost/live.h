@@ -28,6 +28,7 @@ using ToWindow = std::function<std::pair<int, int>(std::size_t window, double x,
 struct LiveTimes {
   fly::FrameTimes whole, simulation, drawing, present;
   uint64_t uploads = 0;   // rectangles sent to the window system
+  uint64_t pixels = 0;    // the pixels in them
   uint64_t presents = 0;  // frames presented
 };
 
