@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libpixman-1-dev libfontconfig-dev libimagequant-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dseg fonts-liberation fonts-dejavu-core
-  libsdl2-dev xvfb
+  libsdl2-dev libx11-dev xvfb xauth
   libboost-dev
   chromium
   jq
