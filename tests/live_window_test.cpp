@@ -70,13 +70,45 @@ class VirtualDisplay {
   std::string display_;
 };
 
-TEST(LiveWindow, ClickThroughSdlReachesTheGauge) {
-  zt84test::use_private_block();
-  VirtualDisplay display;
-  if (display.name().empty()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
-  setenv("DISPLAY", display.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
+// A key pressed in the window, as SDL would report it.
+void push_key(uint32_t window_id, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = window_id;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
 
+// Each test flies in a window on a virtual display of its own.
+class LiveWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    zt84test::use_private_block();
+    if (display_.name().empty()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
+    setenv("DISPLAY", display_.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+  }
+
+  // Flies the session in the window with the hook; its exit status (0: the window was opened and
+  // the run ended), with what it printed in `printed_`.
+  int fly(panelhost::fly::Session& session, const panelhost::fly::FlyOptions& o, const panelhost::live::FrameHook& hook) {
+    testing::internal::CaptureStdout();
+    int status;
+    {
+      WindowAllocations unchecked;
+      status = panelhost::live::fly_live(session, o, &hook);
+    }
+    printed_ = testing::internal::GetCapturedStdout();
+    return status;
+  }
+
+  VirtualDisplay display_;
+  std::string printed_;
+};
+
+TEST_F(LiveWindow, ClickThroughSdlReachesTheGauge) {
   auto dir = std::filesystem::temp_directory_path() / ("zt84-live-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream((dir / "panel.cfg").string()) << "[Window Titles]\nWindow00=Test\nWindow01=Other\n"
@@ -126,17 +158,10 @@ TEST(LiveWindow, ClickThroughSdlReachesTheGauge) {
     }
     return frame < 50;  // a safety net: the close must end the run first
   };
-  testing::internal::CaptureStdout();
-  int status;
-  {
-    WindowAllocations unchecked;
-    status = panelhost::live::fly_live(session, o, &hook);
-  }
-  std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(status, 0) << "the window could not be opened on " << display.name();
+  ASSERT_EQ(fly(session, o, hook), 0) << "the window could not be opened on " << display_.name();
   EXPECT_TRUE(clicked) << "the click did not reach the gauge";
   EXPECT_EQ(closed_at, 4);
-  EXPECT_NE(out.find("frame time: median"), std::string::npos) << out;
+  EXPECT_NE(printed_.find("frame time: median"), std::string::npos) << printed_;
   EXPECT_GT(session.time(), 0.0) << "the simulator ran";
   EXPECT_EQ(session.sim->unknown_events(), std::vector<uint32_t>{0x10001}) << "the stand-in saw the event too";
   std::filesystem::remove_all(dir);
@@ -144,13 +169,7 @@ TEST(LiveWindow, ClickThroughSdlReachesTheGauge) {
 
 // A window with visible=0 starts closed; Shift+1..9 open and close the windows in the order of
 // [Window Titles], as the simulator's keys do.
-TEST(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
-  zt84test::use_private_block();
-  VirtualDisplay display;
-  if (display.name().empty()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
-  setenv("DISPLAY", display.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-
+TEST_F(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
   auto dir = std::filesystem::temp_directory_path() / ("zt84-live-keys-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream((dir / "panel.cfg").string()) << "[Window Titles]\nWindow03=Radios\nWindow00=Main\n"
@@ -162,15 +181,7 @@ TEST(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
   panelhost::fly::Session session(o, nullptr);
   ASSERT_EQ(session.panel->windows().size(), 2u);  // 0: Window00, 1: Window03
 
-  auto shift_digit = [](uint32_t window_id, SDL_Keycode digit) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = window_id;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = digit;
-    e.key.keysym.mod = KMOD_LSHIFT;
-    EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  };
+  auto shift_digit = [](uint32_t window_id, SDL_Keycode digit) { push_key(window_id, digit, KMOD_LSHIFT); };
   // What each frame shows: whether each window has a place in the view.
   std::vector<std::pair<bool, bool>> shown;
   panelhost::live::FrameHook hook;
@@ -182,14 +193,7 @@ TEST(LiveWindow, ShiftDigitsOpenAndCloseWindowsInTitleOrder) {
     if (f.number == 4) shift_digit(f.window_id, SDLK_9);  // no ninth window: nothing
     return f.number < 5;
   };
-  testing::internal::CaptureStdout();
-  int status;
-  {
-    WindowAllocations unchecked;
-    status = panelhost::live::fly_live(session, o, &hook);
-  }
-  testing::internal::GetCapturedStdout();
-  ASSERT_EQ(status, 0) << "the window could not be opened on " << display.name();
+  ASSERT_EQ(fly(session, o, hook), 0) << "the window could not be opened on " << display_.name();
   const std::vector<std::pair<bool, bool>> expected = {
       {true, false}, {true, false}, {true, true}, {false, true}, {false, false}, {false, false}};
   EXPECT_EQ(shown, expected);
@@ -210,13 +214,7 @@ std::string differences(const panelhost::Canvas& a, std::span<const uint32_t> b,
 // The window keeps its pixels up to date rectangle by rectangle. At each check the flight is
 // paused; what the host keeps must be what the X server shows, and what drawing the whole window
 // again (as on an expose) gives.
-TEST(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
-  zt84test::use_private_block();
-  VirtualDisplay display;
-  if (display.name().empty()) GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
-  setenv("DISPLAY", display.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-
+TEST_F(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
   panelhost::fly::FlyOptions o;
   o.panel = ZT84_PANEL_CFG;  // the shipped panel, scaled down to the 1280 x 800 screen
   o.gauge_dir = ZT84_MODULE_DIR;
@@ -234,19 +232,11 @@ TEST(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
   };
   // Frame: the key pressed after it.
   const std::pair<long, SDL_Keycode> keys[] = {{10, SDLK_F1}, {40, SDLK_p}, {47, SDLK_F1}};
-  auto push = [](SDL_Event e) { EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
   panelhost::live::FrameHook hook;
   hook.unpaced = true;
   hook.after_frame = [&](const panelhost::live::Frame& f) {
     for (const auto& [at, key] : keys)
-      if (f.number == at) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = f.window_id;
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = key;
-        push(e);
-      }
+      if (f.number == at) push_key(f.window_id, key);
     for (Check& c : checks) {
       if (f.number == c.at) {
         c.kept = f.screen;
@@ -255,20 +245,13 @@ TEST(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = f.window_id;
         e.window.event = SDL_WINDOWEVENT_EXPOSED;
-        push(e);
+        EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
       }
       if (f.number == c.at + 1) c.whole = f.screen;
     }
     return f.number <= 52;
   };
-  testing::internal::CaptureStdout();
-  int status;
-  {
-    WindowAllocations unchecked;
-    status = panelhost::live::fly_live(session, o, &hook);
-  }
-  testing::internal::GetCapturedStdout();
-  ASSERT_EQ(status, 0) << "the window could not be opened on " << display.name();
+  ASSERT_EQ(fly(session, o, hook), 0) << "the window could not be opened on " << display_.name();
   for (const Check& c : checks) {
     SCOPED_TRACE(c.after);
     ASSERT_GT(c.kept.width, 0);
