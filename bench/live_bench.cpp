@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "alloc_count.h"
-#include "private_block.h"
+#include "bench_program.h"
 #include "panelhost/flight_loop.h"
 #include "panelhost/live.h"
 #include "panelhost/render.h"
@@ -108,14 +108,4 @@ BENCHMARK(BM_LiveDemoFlight)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  zt84bench::use_private_block("live-bench");
-  panelhost::quiet_warnings(true);
-  zt84bench::trace_allocations(false);  // reads ZT84_BENCH_ALLOC_TRACE
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  zt84bench::remove_private_block();
-  return 0;
-}
+int main(int argc, char** argv) { return zt84bench::run_benchmarks(argc, argv, "live-bench"); }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "private_block.h"
+#include "bench_program.h"
 #include "panelhost/host.h"
 #include "panelhost/layout.h"
 #include "panelhost/panel.h"
@@ -344,14 +344,5 @@ BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  zt84bench::use_private_block("panel-bench");
-  panelhost::quiet_warnings(true);
-  zt84bench::trace_allocations(false);  // reads ZT84_BENCH_ALLOC_TRACE
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_flown.reset();
-  zt84bench::remove_private_block();
-  return 0;
+  return zt84bench::run_benchmarks(argc, argv, "panel-bench", [] { g_flown.reset(); });
 }

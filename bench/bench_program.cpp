@@ -1,5 +1,6 @@
-#include "private_block.h"
+#include "bench_program.h"
 
+#include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "alloc_count.h"
+#include "panelhost/render.h"
 
 namespace {
 
@@ -33,6 +37,19 @@ void use_private_block(const char* program) {
   std::atexit(remove_private_block);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE})
     signal(sig, remove_block_and_die);
+}
+
+int run_benchmarks(int argc, char** argv, const char* program, void (*at_end)()) {
+  use_private_block(program);
+  panelhost::quiet_warnings(true);
+  trace_allocations(false);  // reads ZT84_BENCH_ALLOC_TRACE
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (at_end != nullptr) at_end();
+  remove_private_block();
+  return 0;
 }
 
 }  // namespace zt84bench
