@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gauge_test.h"
+#include "panelhost_run.h"
 
 namespace {
 
@@ -97,29 +98,8 @@ class SignalsTest : public ::testing::Test {
     s << std::ifstream(dir / "err").rdbuf();
     return s.str();
   }
-  // Whether a process runs (an ended one may wait as a zombie for whoever reaps orphans).
-  static bool alive(pid_t p) {
-    std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-  }
   // The command's process: the guard's only child.
-  pid_t command_process() const {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      std::size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 1));
-      char state = 0;
-      long ppid = 0;
-      if (rest >> state >> ppid && ppid == pid) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-    return -1;
-  }
+  pid_t command_process() const { return zt84test::child_of(pid); }
 
   std::string block;
   fs::path dir;
@@ -183,7 +163,7 @@ TEST_F(SignalsTest, TheGuardsDeathLeavesNoBlock) {
     ASSERT_GT(command, 0);
     send(pid, SIGKILL);
     wait_exit();
-    EXPECT_TRUE(until([&] { return !alive(command); })) << "the command goes on";
+    EXPECT_TRUE(until([&] { return !zt84test::alive(command); })) << "the command goes on";
     EXPECT_FALSE(block_exists());
     if (std::string(c.what) == "fly") {
       EXPECT_TRUE(fs::exists(dir / "panel.png"));

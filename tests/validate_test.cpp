@@ -163,21 +163,7 @@ bool block_of_run_exists(pid_t pid) {
   return std::filesystem::exists("/dev/shm/zt84-validate-" + std::to_string(pid));
 }
 
-// A child process of `parent`, or -1.
-pid_t child_of(pid_t parent) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    long ppid = 0;
-    if (rest >> state >> ppid && ppid == parent) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-  }
-  return -1;
-}
+using zt84test::child_of;
 
 TEST_F(ValidateTest, EveryEndOfAModulesProcessRemovesTheRunsBlock) {
   // The module's process crashes; ends with a mapping of the block that the module left open; ends

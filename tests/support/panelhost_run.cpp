@@ -37,4 +37,36 @@ Outcome run_panelhost(const std::string& arguments, const std::filesystem::path&
   return r;
 }
 
+namespace {
+
+// The fields of /proc/PID/stat after the command's name (which may hold spaces and parentheses):
+// the state first, then the parent's pid. False when the process is gone.
+bool stat_after_name(const std::filesystem::path& proc, char& state, long& ppid) {
+  std::ifstream stat(proc / "stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 1));
+  return static_cast<bool>(rest >> state >> ppid);
+}
+
+}  // namespace
+
+pid_t child_of(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    char state = 0;
+    long ppid = 0;
+    if (stat_after_name(entry.path(), state, ppid) && ppid == parent)
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+  }
+  return -1;
+}
+
+bool alive(pid_t p) {
+  char state = 0;
+  long ppid = 0;
+  return stat_after_name("/proc/" + std::to_string(p), state, ppid) && state != 'Z';
+}
+
 }  // namespace zt84test

@@ -3,6 +3,8 @@
 // Running the panelhost program from a test, with a temporary folder of the test's own for what it
 // reads and writes.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -34,5 +36,11 @@ class TempDir {
 // test's own), keeping its standard error in a file of `dir`.
 Outcome run_panelhost(const std::string& arguments, const std::filesystem::path& dir,
                       const std::filesystem::path& cwd = {});
+
+// A child process of `parent` (the first /proc lists), or -1 when it has none.
+pid_t child_of(pid_t parent);
+
+// Whether a process runs: an ended one that waits as a zombie to be reaped does not.
+bool alive(pid_t p);
 
 }  // namespace zt84test
