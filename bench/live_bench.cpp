@@ -1,6 +1,6 @@
-// The live window's whole frame: the shipped panel flown by the demo flight in a real SDL window
-// (the renderer SDL picks, or SDL_RENDER_DRIVER's), frames back to back rather than at the
-// simulator's rate, each frame timed from its events to its present. Needs a display; on a
+// The live window's whole frame: the shipped panel flown by the demo flight in a real SDL window,
+// frames back to back rather than at the simulator's rate, each frame timed from its events to
+// the changed rectangles sent to the window system. Needs a display; on a
 // machine without one, a virtual one:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2 build/release/bench/live_bench
 // A first flight shows every picture once (first showings make textures and glyphs); the second,

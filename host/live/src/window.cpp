@@ -1,8 +1,8 @@
 // The live panel window: each panel window is kept as a picture in which only the boxes of the
-// gauges redrawn are drawn again, scaled once to the screen's pixels and uploaded, only where it
-// changed, into a texture of the renderer's own pixel format, which the renderer copies pixel for
-// pixel; a frame in which nothing changed presents nothing. The mouse goes to the gauge under it
-// (captured while the button is held, with repeats at the simulator's rate).
+// gauges redrawn are drawn again; those boxes are scaled once into the window's own pixels (kept
+// here too, see screen.h), and only the rectangles they reach are sent to the window system; a
+// frame in which nothing changed sends nothing. The mouse goes to the gauge under it (captured
+// while the button is held, with repeats at the simulator's rate).
 
 #include "panelhost/live.h"
 
