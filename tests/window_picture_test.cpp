@@ -167,4 +167,59 @@ TEST_F(WindowPictureTest, RedrawsOnlyChangedBoxesToTheSamePixels) {
   EXPECT_EQ(kept.canvas().at(399, 249), first.at(399, 249));
 }
 
+// At a scale the picture is the window's size times it, each gauge drawn at its box's size there
+// (not drawn at the window's box and scaled again), a changed box redrawn to the pixels of a
+// fresh picture at that scale; back at scale 1 it is the window's own picture again.
+TEST_F(WindowPictureTest, AtAScaleGaugesAreDrawnAtTheirScaledBoxes) {
+  std::string dir = std::filesystem::path(zt84test::module_path("climbrate")).parent_path().string();
+  std::istringstream cfg(
+      "[Window Titles]\nWindow00=Main Panel\n"
+      "[Window00]\nsize_mm=420,260\nbackground_color=20,30,40\n"
+      "gauge00=annunciator!CAWS Panel, 0, 60, 330\n"
+      "gauge01=climbrate!Vertical Speed Indicator, 200, 10, 200\n"
+      "gauge02=nosuchgauge!Nothing, 300, 190, 100, 60\n");
+  panelhost::panel::Panel panel(*host, panelhost::panel::parse_layout(cfg, "test.cfg"), dir);
+  const auto& window = panel.windows()[0];
+  panelhost::Gauge& dial = *window.gauges[1].gauge;
+  host->frame();
+  const Canvas own = panel.draw_window(window);
+  struct Case {
+    double scale;
+    int width, height;        // the picture's
+    int dial_w, dial_h;       // the dial's picture: its box at the scale, or its own size when larger
+  };
+  const Case cases[] = {
+      {0.6, 252, 156, 120, 120},
+      {0.55, 231, 143, 110, 110},
+      {1.5, 630, 390, dial.width(), dial.height()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    panelhost::panel::WindowPicture kept;
+    kept.set_scale(c.scale);
+    EXPECT_EQ(kept.draw(panel, window), 3);
+    EXPECT_EQ(kept.canvas().width, c.width);
+    EXPECT_EQ(kept.canvas().height, c.height);
+    EXPECT_EQ(panelhost::picture(dial).width, c.dial_w);
+    EXPECT_EQ(panelhost::picture(dial).height, c.dial_h);
+    host->set_variable(65, 1000 * c.scale);
+    host->frame();
+    EXPECT_EQ(kept.draw(panel, window), 1);
+    ASSERT_EQ(kept.drawn().size(), 1u);
+    const panelhost::Box box = panelhost::panel::scaled_box(window.gauges[1], c.scale);
+    EXPECT_EQ(kept.drawn()[0].x, box.x);
+    EXPECT_EQ(kept.drawn()[0].w, box.w);
+    panelhost::panel::WindowPicture afresh;
+    afresh.set_scale(c.scale);
+    afresh.draw(panel, window);
+    EXPECT_TRUE(kept.canvas().pixels == afresh.canvas().pixels) << "the kept picture differs from a fresh one";
+    kept.set_scale(1.0);
+    EXPECT_EQ(kept.draw(panel, window), 3);
+    host->set_variable(65, 0);
+    host->frame();
+    kept.draw(panel, window);
+    EXPECT_TRUE(kept.canvas().pixels == own.pixels) << "back at scale 1, not the window's own picture";
+  }
+}
+
 }  // namespace

@@ -274,20 +274,37 @@ uint64_t shown_state(const PlacedGauge& g) {
 
 }  // namespace
 
+Box scaled_box(const PlacedGauge& g, double scale) {
+  if (scale == 1.0) return {g.placement.x, g.placement.y, g.w, g.h};
+  auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  const int x = at(g.placement.x), y = at(g.placement.y);
+  return {x, y, std::max(1, at(g.placement.x + g.w) - x), std::max(1, at(g.placement.y + g.h) - y)};
+}
+
+void size_pictures(const PanelWindow& window, double scale) {
+  for (const PlacedGauge& g : window.gauges) {
+    if (g.gauge == nullptr) continue;
+    const Box b = scaled_box(g, scale);
+    set_picture_size(*g.gauge, b.w, b.h);
+  }
+}
+
+void WindowPicture::set_scale(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+  if (scale != scale_) whole_ = true;
+  scale_ = scale;
+}
+
 int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
   drawn_.clear();
-  for (const PlacedGauge& g : window.gauges)
-    if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
   const std::size_t n = window.gauges.size();
   const Canvas* ground = window.background(panel.lights_on());
-  if (window_ != &window || shown_.size() != n || canvas_.width != window.layout.width ||
-      canvas_.height != window.layout.height || ground != ground_)
-    whole_ = true;
-  ground_ = ground;
+  if (window_ != &window || shown_.size() != n || ground != ground_ || placed_scale_ != scale_) whole_ = true;
+  // Placed first, so that a gauge drawn at a new size is drawn so now.
+  if (whole_) place(window, ground);
+  for (const PlacedGauge& g : window.gauges)
+    if (g.gauge != nullptr && g.gauge->installed) plot(panel.host(), *g.gauge);
   if (whole_) {
-    window_ = &window;
-    if (canvas_.width != window.layout.width || canvas_.height != window.layout.height)
-      canvas_.reset(window.layout.width, window.layout.height);
     shown_.assign(n, 0);
     scalers_.resize(n);
     missing_.assign(n, Canvas{});
@@ -309,17 +326,37 @@ int WindowPicture::draw(const Panel& panel, const PanelWindow& window) {
   }
   int drawn = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const PlacedGauge& g = window.gauges[i];
-    const uint64_t now = shown_state(g);
+    const uint64_t now = shown_state(window.gauges[i]);
     if (now == shown_[i]) continue;
     shown_[i] = now;
-    draw_area(window, g.placement.x, g.placement.y, g.placement.x + g.w, g.placement.y + g.h);
-    const int x0 = std::max(g.placement.x, 0), y0 = std::max(g.placement.y, 0);
-    const int x1 = std::min(g.placement.x + g.w, canvas_.width), y1 = std::min(g.placement.y + g.h, canvas_.height);
+    const Box& b = boxes_[i];
+    draw_area(window, b.x, b.y, b.x + b.w, b.y + b.h);
+    const int x0 = std::max(b.x, 0), y0 = std::max(b.y, 0);
+    const int x1 = std::min(b.x + b.w, canvas_.width), y1 = std::min(b.y + b.h, canvas_.height);
     if (x0 < x1 && y0 < y1) drawn_.push_back({x0, y0, x1 - x0, y1 - y0});
     ++drawn;
   }
   return drawn;
+}
+
+// The picture made at its scale's size: the gauges' boxes and picture sizes, the background.
+void WindowPicture::place(const PanelWindow& window, const Canvas* ground) {
+  window_ = &window;
+  ground_ = ground;
+  const int width = scale_ == 1.0 ? window.layout.width : std::max(1, static_cast<int>(std::lround(window.layout.width * scale_)));
+  const int height =
+      scale_ == 1.0 ? window.layout.height : std::max(1, static_cast<int>(std::lround(window.layout.height * scale_)));
+  if (canvas_.width != width || canvas_.height != height) canvas_.reset(width, height);
+  boxes_.resize(window.gauges.size());
+  for (std::size_t i = 0; i < window.gauges.size(); ++i) boxes_[i] = scaled_box(window.gauges[i], scale_);
+  if (placed_scale_ != scale_) size_pictures(window, scale_);
+  placed_scale_ = scale_;
+  drawn_ground_ = ground;
+  if (ground != nullptr && (ground->width != width || ground->height != height)) {
+    scaled_ground_.reset(width, height);
+    ground_scaler_.draw(scaled_ground_, *ground, 0, 0, width, height, 0, 0, width, height);
+    drawn_ground_ = &scaled_ground_;
+  }
 }
 
 // The background and every gauge over it, in their order, within [x0, x1) x [y0, y1).
@@ -333,17 +370,18 @@ void WindowPicture::draw_area(const PanelWindow& window, int x0, int y0, int x1,
   const std::size_t width = static_cast<std::size_t>(canvas_.width);
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = canvas_.pixels.data() + static_cast<std::size_t>(y) * width;
-    if (ground_ != nullptr) std::copy_n(ground_->pixels.data() + static_cast<std::size_t>(y) * width + x0, x1 - x0, row + x0);
+    if (drawn_ground_ != nullptr)
+      std::copy_n(drawn_ground_->pixels.data() + static_cast<std::size_t>(y) * width + x0, x1 - x0, row + x0);
     else std::fill(row + x0, row + x1, colour);
   }
   for (std::size_t i = 0; i < window.gauges.size(); ++i) {
     const PlacedGauge& g = window.gauges[i];
-    const int gx = g.placement.x, gy = g.placement.y;
-    if (gx >= x1 || gy >= y1 || gx + g.w <= x0 || gy + g.h <= y0) continue;
+    const Box& b = boxes_[i];
+    if (b.x >= x1 || b.y >= y1 || b.x + b.w <= x0 || b.y + b.h <= y0) continue;
     if (g.gauge == nullptr) {
-      scalers_[i].draw(canvas_, missing_[i], gx, gy, g.w, g.h, x0, y0, x1, y1);
+      scalers_[i].draw(canvas_, missing_[i], b.x, b.y, b.w, b.h, x0, y0, x1, y1);
     } else if (g.gauge->installed) {
-      scalers_[i].draw(canvas_, picture(*g.gauge), gx, gy, g.w, g.h, x0, y0, x1, y1);
+      scalers_[i].draw(canvas_, picture(*g.gauge), b.x, b.y, b.w, b.h, x0, y0, x1, y1);
     }
   }
 }

@@ -89,8 +89,8 @@ void draw_label(Canvas& into, const std::vector<std::string>& lines, double size
   panel::draw_label(into, 0, 0, lines, size);
 }
 
-// A panel window as the live window shows it: its kept picture (window units) and where that
-// picture lies on the screen, scaled.
+// A panel window as the live window shows it: its kept picture, drawn at the screen's scale, and
+// where that picture lies on the screen.
 struct Shown {
   panel::WindowPicture picture;
   BoxScaler scaler;
@@ -137,6 +137,7 @@ class LiveWindow {
     set_view(-1);
   }
   ~LiveWindow() {
+    for (const panel::PanelWindow& w : s_.panel->windows()) panel::size_pictures(w, 1.0);  // the panel's own sizes again
     for (SDL_Cursor* c : cursors_)
       if (c != nullptr) SDL_FreeCursor(c);
   }
@@ -260,6 +261,7 @@ class LiveWindow {
       shown.at = {static_cast<int>(std::lround(off_x_ + p.x * scale_)), static_cast<int>(std::lround(off_y_ + p.y * scale_)),
                   std::max(1, static_cast<int>(std::lround(layout.width * scale_))),
                   std::max(1, static_cast<int>(std::lround(layout.height * scale_)))};
+      shown.picture.set_scale(scale_);  // the gauges drawn at the screen's size: scaled once
       shown.picture.invalidate();
       draw_label(shown.title.picture, {layout.title}, 12 * scale_);
       shown.title.x = shown.at.x;

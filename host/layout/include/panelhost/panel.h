@@ -102,23 +102,41 @@ class WindowPicture {
   int draw(const Panel& panel, const PanelWindow& window);
   // Draws the whole window on the next draw.
   void invalidate() { whole_ = true; }
+  // The picture at `scale` times the window's size from the next draw on (1, the window's own, at
+  // first): the boxes placed at that scale, each gauge drawn at its box's size there (see
+  // size_pictures) and the background scaled once, so that nothing is scaled twice.
+  void set_scale(double scale);
   const Canvas& canvas() const { return canvas_; }
   // The boxes that the last draw wrote (the whole window when it drew it whole), within the
   // picture, in the order drawn; they may overlap.
   const std::vector<Box>& drawn() const { return drawn_; }
 
  private:
+  void place(const PanelWindow& window, const Canvas* ground);
   void draw_area(const PanelWindow& window, int x0, int y0, int x1, int y1);
 
   Canvas canvas_;
   bool whole_ = true;
+  double scale_ = 1.0, placed_scale_ = 0.0;  // wanted, and that of the boxes in `boxes_`
   const PanelWindow* window_ = nullptr;
-  const Canvas* ground_ = nullptr;    // the background drawn (null: the colour)
+  const Canvas* ground_ = nullptr;    // the background (null: the colour)
+  const Canvas* drawn_ground_ = nullptr;  // the background at the picture's size: ground_ or scaled_ground_
+  Canvas scaled_ground_;
+  BoxScaler ground_scaler_;
+  std::vector<Box> boxes_;            // per gauge: its box in the picture
   std::vector<uint64_t> shown_;       // per gauge: the drawing of it that the picture shows
   std::vector<BoxScaler> scalers_;    // per gauge
   std::vector<Canvas> missing_;       // per gauge that could not be had: its marked box
   std::vector<Box> drawn_;            // what the last draw wrote
 };
+
+// A gauge's box at a scale of its window: its edges placed at the scale, rounded to pixels.
+Box scaled_box(const PlacedGauge& g, double scale);
+
+// Each gauge of the window drawn from now on at the size of its box at `scale` where that is
+// smaller than the gauge (set_picture_size), as the window's picture at that scale shows it;
+// scale 1 is the panel's own.
+void size_pictures(const PanelWindow& window, double scale);
 
 // The box that a placement's gauge is drawn into: w and h as given; without h the gauge's aspect
 // kept; without w its own size. A gauge that could not be had has no size of its own: 100 x 100.
