@@ -4,12 +4,12 @@
 // machine without one, a virtual one:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2 build/release/bench/live_bench
 // A first flight shows every picture once (first showings make textures and glyphs); the second,
-// the same flight again in the same session with a fresh simulator, is the one measured: the
+// the same flight again in the same window with a fresh simulator, is the one measured: the
 // whole frame's median, 99th percentile and worst (target: a median of 2 ms or less), where its
 // time goes (simulation and gauges, bringing the windows' pictures up to date and laying what
 // changed into the window's pixels, sending the changed rectangles to the window system), and
-// the heap allocations of its frames after the window's first (with ZT84_BENCH_ALLOC_TRACE=1,
-// each one's call stack on standard error).
+// the heap allocations of its frames (with ZT84_BENCH_ALLOC_TRACE=1, each one's call stack on
+// standard error).
 
 #include <benchmark/benchmark.h>
 
@@ -36,34 +36,44 @@ void restart(panelhost::fly::Session& session) {
   session.sim->publish();
 }
 
-// The allocations of a run's frames after its first (which opens the window and draws it whole).
-struct FrameAllocations {
-  zt84bench::AllocCount at_first, at_last;
+// The demo flight flown twice in one window: the first shows every picture once, the second (the
+// flight again from its start with a fresh simulator) is measured: its frame times, and the
+// allocations of its frames.
+struct TwoFlights {
+  panelhost::live::LiveTimes times;
+  zt84bench::AllocCount at_start, at_end;
   long frames = 0;
-  double news() const { return frames > 0 ? static_cast<double>(at_last.news - at_first.news) / frames : 0; }
-  double mallocs() const { return frames > 0 ? static_cast<double>(at_last.mallocs - at_first.mallocs) / frames : 0; }
+  double per_frame(uint64_t zt84bench::AllocCount::*count) const {
+    return frames > 0 ? static_cast<double>(at_end.*count - at_start.*count) / static_cast<double>(frames) : 0;
+  }
 };
 
-// Flies the whole demo flight in the window; with `count`, the allocations of its frames.
-bool fly_demo(panelhost::fly::Session& session, const panelhost::fly::FlyOptions& options,
-              panelhost::live::LiveTimes& times, FrameAllocations* count) {
+bool fly_twice(panelhost::fly::Session& session, const panelhost::fly::FlyOptions& options, TwoFlights& out) {
   panelhost::live::FrameHook hook;
   hook.unpaced = true;
-  hook.times = &times;
+  hook.times = &out.times;
+  bool second = false;
+  long started = 0;
   hook.after_frame = [&](const panelhost::live::Frame& f) {
-    if (count != nullptr) {
-      zt84bench::trace_allocations(false);
-      const zt84bench::AllocCount now = zt84bench::allocations();
-      if (f.number == 0) count->at_first = now;
-      count->at_last = now;
-      count->frames = f.number;
+    if (!second) {
+      if (!session.flight->finished()) return true;
+      restart(session);
+      f.times = {};
+      second = true;
+      started = f.number;
+      out.at_start = zt84bench::allocations();
       zt84bench::trace_allocations(true);
+      return true;
     }
+    zt84bench::trace_allocations(false);
+    out.at_end = zt84bench::allocations();
+    out.frames = f.number - started;
+    zt84bench::trace_allocations(true);
     return !session.flight->finished();
   };
   const int status = panelhost::live::fly_live(session, options, &hook);
   zt84bench::trace_allocations(false);
-  return status == 0;
+  return status == 0 && second;
 }
 
 void BM_LiveDemoFlight(benchmark::State& state) {
@@ -76,14 +86,12 @@ void BM_LiveDemoFlight(benchmark::State& state) {
     options.gauge_dir = ZT84_MODULE_DIR;
     options.panel = ZT84_SOURCE_PANEL;
     panelhost::fly::Session session(options, nullptr);
-    panelhost::live::LiveTimes first, times;
-    FrameAllocations allocs;
-    bool flown = fly_demo(session, options, first, nullptr);
-    restart(session);
-    if (!flown || !fly_demo(session, options, times, &allocs)) {
+    TwoFlights flights;
+    if (!fly_twice(session, options, flights)) {
       state.SkipWithError("the window could not be opened");
       return;
     }
+    const panelhost::live::LiveTimes& times = flights.times;
     const double frames = static_cast<double>(times.whole.count());
     state.SetIterationTime(times.whole.median() / 1000.0);
     state.counters["frames"] = frames;
@@ -99,8 +107,8 @@ void BM_LiveDemoFlight(benchmark::State& state) {
     state.counters["rects_per_frame"] = static_cast<double>(times.uploads) / frames;
     state.counters["pixels_per_frame"] = static_cast<double>(times.pixels) / frames;
     if (zt84bench::counting_allocations()) {
-      state.counters["new_per_frame"] = allocs.news();
-      state.counters["malloc_per_frame"] = allocs.mallocs();
+      state.counters["new_per_frame"] = flights.per_frame(&zt84bench::AllocCount::news);
+      state.counters["malloc_per_frame"] = flights.per_frame(&zt84bench::AllocCount::mallocs);
     }
   }
 }

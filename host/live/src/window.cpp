@@ -558,7 +558,8 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
       if (options.seconds > 0 && session.time() >= options.seconds) break;
       if (hook != nullptr && hook->after_frame) {
         const Frame f{frame, SDL_GetWindowID(window),
-                      [&](std::size_t w, double x, double y) { return live.to_window(w, x, y); }, live.screen()};
+                      [&](std::size_t w, double x, double y) { return live.to_window(w, x, y); }, live.screen(),
+                      live.times()};
         if (!hook->after_frame(f)) break;
       }
       if (hook != nullptr && hook->unpaced) continue;

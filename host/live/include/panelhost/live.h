@@ -38,6 +38,7 @@ struct Frame {
   uint32_t window_id;
   ToWindow to_window;
   const Canvas& screen;  // the window's pixels as sent to the window system
+  LiveTimes& times;      // the run's times so far (a hook may start them again)
 };
 
 struct FrameHook {
