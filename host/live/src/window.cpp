@@ -575,8 +575,8 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
   if (!shown) return -1;
   std::cout << "panelhost fly: flew " << clock_text(session.time()) << " (" << session.flight->phase() << ") live\n"
             << "panelhost fly: simulation and gauges, " << session.times.summary() << "\n"
-            << "panelhost fly: whole frame with drawing, " << times.whole.summary() << "; " << times.uploads
-            << " areas uploaded, " << times.presents << " frames presented\n";
+            << "panelhost fly: whole frame with drawing, " << times.whole.summary() << "; " << times.presents
+            << " frames presented, " << times.uploads << " rectangles (" << times.pixels << " pixels) sent\n";
   if (hook != nullptr && hook->times != nullptr) *hook->times = times;
   return 0;
 }
