@@ -224,8 +224,10 @@ ZT84_AVX2 void avx2(uint32_t* out, int n, const Line& l) {
 }
 
 // ---- AVX-512: sixteen pixels at a time -----------------------------------------------------------
-// The same arithmetic on 512-bit registers: each 128-bit quarter holds two widened pixels, and the
-// texel pairs of eight pixels come in one gather.
+// Sixteen pixels' texels fetched with plain 64-bit loads (the processor's gathers are slower than
+// that), and the byte shuffles of VBMI widening them and putting channels in place in one step
+// each. A 512-bit register of widened channels holds one texel of each of eight pixels, pixel k
+// in the 64-bit lane k.
 namespace {
 
 ZT84_AVX512 inline __m512i lerp16z(__m512i p, __m512i q, __m512i w7) {
@@ -233,30 +235,51 @@ ZT84_AVX512 inline __m512i lerp16z(__m512i p, __m512i q, __m512i w7) {
   return _mm512_add_epi16(p, _mm512_mulhi_epi16(_mm512_add_epi16(d, d), w7));
 }
 
-// Weights of eight pixels, each one's four times over: from the fraction bits of their 16.16
-// coordinates c, pixel k's in the 64-bit lane k.
-ZT84_AVX512 inline __m512i weights8z(__m256i c) {
-  __m256i w = _mm256_and_si256(_mm256_srli_epi32(c, 1), _mm256_set1_epi32(0x7F80));
-  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  const __m512i q = _mm512_cvtepu32_epi64(w);
-  return _mm512_or_si512(q, _mm512_slli_epi64(q, 32));
+// The texel pairs [p0 p1] of four pixels, at base + at[0..3], in the 64-bit lanes of a register.
+ZT84_AVX512 inline __m256i pairs4(const uint32_t* base, const int32_t* at) {
+  auto pair = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[i])); };
+  __m256i r = _mm256_castsi128_si256(pair(0));
+  r = _mm256_mask_broadcastq_epi64(r, 0x2, pair(1));
+  r = _mm256_mask_broadcastq_epi64(r, 0x4, pair(2));
+  return _mm256_mask_broadcastq_epi64(r, 0x8, pair(3));
 }
 
-// The texel pairs [p0 p1] at the eight indexes, widened: left = p0 of pixels [0 1 | 2 3 | 4 5 | 6 7],
-// right the p1.
-ZT84_AVX512 inline void gather8(const uint32_t* base, __m256i at, __m512i& left, __m512i& right) {
-  __m512i g = _mm512_i32gather_epi64(at, static_cast<const void*>(base), 4);
-  g = _mm512_shuffle_epi32(g, _MM_PERM_DBCA);  // per quarter: p0 of both pixels, then p1 of both
-  left = _mm512_unpacklo_epi8(g, _mm512_setzero_si512());
-  right = _mm512_unpackhi_epi8(g, _mm512_setzero_si512());
+// Shuffle tables. Widening: from the texel pairs of pixels 0..3 (table a) and 4..7 (table b), the
+// left texels (or, with 4 added, the right ones) of the eight pixels, each byte to a 16-bit channel
+// (the odd bytes are zeroed). Narrowing: from the widened pixels 0..7 (a) and 8..15 (b), the
+// sixteen pixels in order. Spreading: from sixteen 32-bit lanes [wx | wy], the weight wx (or, with
+// 1 added, wy) of pixel k (16 added: of pixel 8 + k) to the four channels of the 64-bit lane k.
+struct Table {
+  alignas(64) int8_t at[64];
+};
+
+constexpr Table widening(int right) {
+  Table t{};
+  for (int i = 0; i < 64; ++i) {
+    const int pixel = i / 8, channel = (i / 2) % 4;
+    t.at[i] = static_cast<int8_t>(8 * pixel + (pixel >= 4 ? 32 : 0) + right + channel);
+  }
+  return t;
 }
 
-ZT84_AVX512 inline __m512i sample8(const Line& l, __m256i at, __m256i s, __m256i t) {
-  __m512i tl, tr, bl, br;
-  gather8(l.origin, at, tl, tr);
-  gather8(l.origin + l.stride, at, bl, br);
-  const __m512i wx = weights8z(s), wy = weights8z(t);
-  return lerp16z(lerp16z(tl, tr, wx), lerp16z(bl, br, wx), wy);
+constexpr Table narrowing() {
+  Table t{};
+  for (int i = 0; i < 64; ++i) t.at[i] = static_cast<int8_t>(2 * i);  // table b's bytes follow a's
+  return t;
+}
+
+constexpr Table spreading(int word) {
+  Table t{};
+  for (int i = 0; i < 32; ++i) t.at[i] = static_cast<int8_t>(2 * (i / 4) + word);  // word i of pixel i / 4
+  return t;
+}
+
+constexpr Table kLeft = widening(0), kRight = widening(4), kNarrow = narrowing();
+constexpr Table kSpread[2][2] = {{spreading(0), spreading(1)}, {spreading(16), spreading(17)}};
+
+ZT84_AVX512 inline __m512i table(const Table& t) { return _mm512_load_si512(t.at); }
+ZT84_AVX512 inline __m512i words(const Table& t) {  // the first 32 entries, as 16-bit lanes
+  return _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.at)));
 }
 
 }  // namespace
@@ -265,24 +288,46 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
   const __m512i step = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   __m512i s = _mm512_add_epi32(_mm512_set1_epi32(l.s), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.ds)));
   __m512i t = _mm512_add_epi32(_mm512_set1_epi32(l.t), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.dt)));
-  const __m512i ds16 = _mm512_slli_epi32(_mm512_set1_epi32(l.ds), 4), dt16 = _mm512_slli_epi32(_mm512_set1_epi32(l.dt), 4);
-  const __m512i lo = _mm512_set1_epi32(-2);
-  const __m512i max_x = _mm512_set1_epi32(l.max_x), max_y = _mm512_set1_epi32(l.max_y);
-  const __m512i stride = _mm512_set1_epi32(l.stride);
-  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-  // Packed as [0 1 8 9 | 2 3 10 11 | 4 5 12 13 | 6 7 14 15]: the pairs put back in order.
-  const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
+  const __m512i ds16 = _mm512_set1_epi32(l.ds * 16), dt16 = _mm512_set1_epi32(l.dt * 16);
+  // The top-left texels' indexes: per 32-bit lane the whole parts x (low half) and y (high half)
+  // of the sample point, clamped in 16 bits, then y * stride + x in one multiply-add.
+  const __m512i high = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+  const __m512i lo = _mm512_set1_epi16(-2);
+  const __m512i hi =
+      _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)));
+  const __m512i row = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u));
+  const __m512i left = table(kLeft), right = table(kRight), narrow = table(kNarrow);
+  const __m512i spread[2][2] = {{words(kSpread[0][0]), words(kSpread[0][1])},
+                                {words(kSpread[1][0]), words(kSpread[1][1])}};
+  const __mmask64 even = 0x5555555555555555ull;
+  const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const uint32_t* top = l.origin;
+  const uint32_t* bottom = l.origin + l.stride;
   int k = 0;
   for (; k + 16 <= n; k += 16) {
-    const __m512i ix = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(s, 16), lo), max_x);
-    const __m512i iy = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(t, 16), lo), max_y);
-    const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix);
-    const __m512i va = sample8(l, _mm512_castsi512_si256(index), _mm512_castsi512_si256(s), _mm512_castsi512_si256(t));
-    const __m512i vb = sample8(l, _mm512_extracti64x4_epi64(index, 1), _mm512_extracti64x4_epi64(s, 1),
-                               _mm512_extracti64x4_epi64(t, 1));
-    __m512i v = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(va, vb));
-    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(v, alpha), alpha) != 0xFFFF) v = over16(v, _mm512_loadu_si512(out + k));
-    _mm512_storeu_si512(out + k, v);
+    __m512i cell = _mm512_ternarylogic_epi32(high, t, _mm512_srli_epi32(s, 16), 0xCA);  // high ? t : s >> 16
+    cell = _mm512_min_epi16(_mm512_max_epi16(cell, lo), hi);
+    alignas(64) int32_t at[16];
+    _mm512_store_si512(at, _mm512_madd_epi16(cell, row));
+    // The fraction bits times 128: wx in the low half of each 32-bit lane, wy in the high half.
+    const __m512i fy = _mm512_slli_epi32(_mm512_and_si512(t, _mm512_set1_epi32(0xFF00)), 15);
+    const __m512i fx = _mm512_srli_epi32(s, 1);
+    const __m512i w = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x7F80), fx, fy, 0xEA);  // mask & fx | fy
+    __m512i v[2];
+    for (int g = 0; g < 2; ++g) {
+      const int32_t* a = at + 8 * g;
+      const __m512i ta = _mm512_castsi256_si512(pairs4(top, a)), tb = _mm512_castsi256_si512(pairs4(top, a + 4));
+      const __m512i ba = _mm512_castsi256_si512(pairs4(bottom, a)), bb = _mm512_castsi256_si512(pairs4(bottom, a + 4));
+      const __m512i wx = _mm512_permutexvar_epi16(spread[g][0], w), wy = _mm512_permutexvar_epi16(spread[g][1], w);
+      const __m512i tl = _mm512_maskz_permutex2var_epi8(even, ta, left, tb);
+      const __m512i tr = _mm512_maskz_permutex2var_epi8(even, ta, right, tb);
+      const __m512i bl = _mm512_maskz_permutex2var_epi8(even, ba, left, bb);
+      const __m512i br = _mm512_maskz_permutex2var_epi8(even, ba, right, bb);
+      v[g] = lerp16z(lerp16z(tl, tr, wx), lerp16z(bl, br, wx), wy);
+    }
+    __m512i p = _mm512_permutex2var_epi8(v[0], narrow, v[1]);
+    if (_mm512_cmpge_epu32_mask(p, opaque) != 0xFFFF) p = over16(p, _mm512_loadu_si512(out + k));
+    _mm512_storeu_si512(out + k, p);
     s = _mm512_add_epi32(s, ds16);
     t = _mm512_add_epi32(t, dt16);
   }
