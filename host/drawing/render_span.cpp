@@ -33,6 +33,9 @@ inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t w) {
   return rb | ag;
 }
 
+// v * k as the vector lanes compute it: wrapping around in 32 bits.
+inline int32_t wrapped(int32_t v, int k) { return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(k)); }
+
 // One pixel: the sample at (s, t) over *out.
 inline void pixel(uint32_t* out, const Line& l, int32_t s, int32_t t) {
   int ix = std::clamp(s >> 16, -2, l.max_x);
@@ -74,20 +77,29 @@ inline __m128i lerp16(__m128i p, __m128i q, __m128i w7) {
   return _mm_add_epi16(p, _mm_mulhi_epi16(_mm_add_epi16(d, d), w7));
 }
 
-// Stores four filtered pixels over the picture; opaque ones simply replace it.
-inline void store4(uint32_t* out, __m128i v) {
-  __m128i opaque = _mm_cmpeq_epi8(v, _mm_set1_epi8(-1));
-  if ((_mm_movemask_epi8(opaque) & 0x8888) != 0x8888) v = over4(v, _mm_loadu_si128(reinterpret_cast<__m128i*>(out)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+// Stores eight filtered pixels over the picture; where all are opaque they simply replace it.
+inline void store8(uint32_t* out, __m128i a, __m128i b) {
+  __m128i* to = reinterpret_cast<__m128i*>(out);
+  const __m128i opaque = _mm_cmpeq_epi8(_mm_and_si128(a, b), _mm_set1_epi8(-1));
+  if ((_mm_movemask_epi8(opaque) & 0x8888) != 0x8888) {
+    a = over4(a, _mm_loadu_si128(to));
+    b = over4(b, _mm_loadu_si128(to + 1));
+  }
+  _mm_storeu_si128(to, a);
+  _mm_storeu_si128(to + 1, b);
 }
 
-// Per-pixel weights as 16-bit channels: the fraction bits of four 16.16 coordinates, times 128,
-// spread to the four channels of pixels 0 and 1 (lo) and 2 and 3 (hi).
-inline void weights4(__m128i c, __m128i& lo, __m128i& hi) {
-  __m128i w = _mm_and_si128(_mm_srli_epi32(c, 1), _mm_set1_epi32(0x7F80));
-  w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-  lo = _mm_unpacklo_epi32(w, w);
-  hi = _mm_unpackhi_epi32(w, w);
+// The weights of eight pixels as 16-bit channels: the fraction bits of their 16.16 coordinates
+// (pixels 0..3 in c0, 4..7 in c1), times 128, each pixel's four times over; w[0] for pixels 0 and
+// 1, w[1] for 2 and 3, and so on.
+inline void weights8(__m128i c0, __m128i c1, __m128i w[4]) {
+  const __m128i mask = _mm_set1_epi32(0x7F80);
+  const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(c0, 1), mask), _mm_and_si128(_mm_srli_epi32(c1, 1), mask));
+  const __m128i lo = _mm_unpacklo_epi16(f, f), hi = _mm_unpackhi_epi16(f, f);
+  w[0] = _mm_unpacklo_epi32(lo, lo);
+  w[1] = _mm_unpackhi_epi32(lo, lo);
+  w[2] = _mm_unpacklo_epi32(hi, hi);
+  w[3] = _mm_unpackhi_epi32(hi, hi);
 }
 
 // Left and right texels of two pixels, widened: from the texel pairs a = [p0 p1] and b = [q0 q1]
@@ -115,32 +127,49 @@ inline __m128i ramp4(int32_t v, int32_t d) {
   return _mm_add_epi32(_mm_set1_epi32(v), k);
 }
 
+// The top-left texels' indexes of four sample points: per 32-bit lane the whole parts x (low half)
+// and y (high half), clamped in 16 bits (the whole part of a 16.16 number always fits), then
+// y * stride + x in one multiply-add.
+struct Cells {
+  __m128i high, lo, hi, row;
+  explicit Cells(const Line& l)
+      : high(_mm_set1_epi32(static_cast<int>(0xFFFF0000u))),
+        lo(_mm_set1_epi16(-2)),
+        hi(_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)))),
+        row(_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u))) {}
+  __m128i operator()(__m128i s, __m128i t) const {
+    __m128i cell = _mm_or_si128(_mm_and_si128(t, high), _mm_srli_epi32(s, 16));
+    cell = _mm_min_epi16(_mm_max_epi16(cell, lo), hi);
+    return _mm_madd_epi16(cell, row);
+  }
+};
+
 }  // namespace
 
 void sse2(uint32_t* out, int n, const Line& l) {
-  __m128i s = ramp4(l.s, l.ds), t = ramp4(l.t, l.dt);
-  const __m128i ds4 = _mm_slli_epi32(_mm_set1_epi32(l.ds), 2), dt4 = _mm_slli_epi32(_mm_set1_epi32(l.dt), 2);
-  const __m128i lo = _mm_set1_epi16(-2);
-  const int16_t mx = static_cast<int16_t>(l.max_x), my = static_cast<int16_t>(l.max_y);
-  const __m128i hi = _mm_set_epi16(my, my, my, my, mx, mx, mx, mx);
-  const __m128i row = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u));
+  __m128i s0 = ramp4(l.s, l.ds), t0 = ramp4(l.t, l.dt);
+  const __m128i ds4 = _mm_set1_epi32(wrapped(l.ds, 4)), dt4 = _mm_set1_epi32(wrapped(l.dt, 4));
+  __m128i s1 = _mm_add_epi32(s0, ds4), t1 = _mm_add_epi32(t0, dt4);
+  const __m128i ds8 = _mm_set1_epi32(wrapped(l.ds, 8)), dt8 = _mm_set1_epi32(wrapped(l.dt, 8));
+  const Cells cells(l);
+  const uint32_t* o = l.origin;
   int k = 0;
-  for (; k + 4 <= n; k += 4) {
-    // Top-left texel indexes iy * stride + ix, the coordinates clamped in 16 bits (the whole part
-    // of a 16.16 number always fits).
-    __m128i cell = _mm_packs_epi32(_mm_srai_epi32(s, 16), _mm_srai_epi32(t, 16));  // ix0..3 iy0..3
-    cell = _mm_min_epi16(_mm_max_epi16(cell, lo), hi);
-    __m128i index = _mm_madd_epi16(_mm_unpacklo_epi16(cell, _mm_unpackhi_epi64(cell, cell)), row);
-    alignas(16) int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-    __m128i wx01, wx23, wy01, wy23;
-    weights4(s, wx01, wx23);
-    weights4(t, wy01, wy23);
-    __m128i v01 = sample2(l.origin + at[0], l.origin + at[1], l.stride, wx01, wy01);
-    __m128i v23 = sample2(l.origin + at[2], l.origin + at[3], l.stride, wx23, wy23);
-    store4(out + k, _mm_packus_epi16(v01, v23));
-    s = _mm_add_epi32(s, ds4);
-    t = _mm_add_epi32(t, dt4);
+  for (; k + 8 <= n; k += 8) {
+    alignas(16) int32_t at[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), cells(s0, t0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), cells(s1, t1));
+    __m128i wx[4], wy[4];
+    weights8(s0, s1, wx);
+    weights8(t0, t1, wy);
+    const __m128i v01 = sample2(o + at[0], o + at[1], l.stride, wx[0], wy[0]);
+    const __m128i v23 = sample2(o + at[2], o + at[3], l.stride, wx[1], wy[1]);
+    const __m128i v45 = sample2(o + at[4], o + at[5], l.stride, wx[2], wy[2]);
+    const __m128i v67 = sample2(o + at[6], o + at[7], l.stride, wx[3], wy[3]);
+    store8(out + k, _mm_packus_epi16(v01, v23), _mm_packus_epi16(v45, v67));
+    s0 = _mm_add_epi32(s0, ds8);
+    t0 = _mm_add_epi32(t0, dt8);
+    s1 = _mm_add_epi32(s1, ds8);
+    t1 = _mm_add_epi32(t1, dt8);
   }
   tail(out, k, n, l);
 }
@@ -288,7 +317,7 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
   const __m512i step = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   __m512i s = _mm512_add_epi32(_mm512_set1_epi32(l.s), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.ds)));
   __m512i t = _mm512_add_epi32(_mm512_set1_epi32(l.t), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.dt)));
-  const __m512i ds16 = _mm512_set1_epi32(l.ds * 16), dt16 = _mm512_set1_epi32(l.dt * 16);
+  const __m512i ds16 = _mm512_set1_epi32(wrapped(l.ds, 16)), dt16 = _mm512_set1_epi32(wrapped(l.dt, 16));
   // The top-left texels' indexes: per 32-bit lane the whole parts x (low half) and y (high half)
   // of the sample point, clamped in 16 bits, then y * stride + x in one multiply-add.
   const __m512i high = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
