@@ -144,6 +144,15 @@ struct Cells {
   }
 };
 
+// The texels at four indexes, taken from the register two at a time.
+inline void pointers4(const uint32_t* origin, __m128i index, const uint32_t** p) {
+  const int64_t a = _mm_cvtsi128_si64(index), b = _mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index));
+  p[0] = origin + static_cast<int32_t>(a);
+  p[1] = origin + (a >> 32);
+  p[2] = origin + static_cast<int32_t>(b);
+  p[3] = origin + (b >> 32);
+}
+
 }  // namespace
 
 void sse2(uint32_t* out, int n, const Line& l) {
@@ -153,18 +162,19 @@ void sse2(uint32_t* out, int n, const Line& l) {
   const __m128i ds8 = _mm_set1_epi32(wrapped(l.ds, 8)), dt8 = _mm_set1_epi32(wrapped(l.dt, 8));
   const Cells cells(l);
   const uint32_t* o = l.origin;
+  const int stride = l.stride;
   int k = 0;
   for (; k + 8 <= n; k += 8) {
-    alignas(16) int32_t at[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), cells(s0, t0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), cells(s1, t1));
+    const uint32_t* p[8];
+    pointers4(o, cells(s0, t0), p);
+    pointers4(o, cells(s1, t1), p + 4);
     __m128i wx[4], wy[4];
     weights8(s0, s1, wx);
     weights8(t0, t1, wy);
-    const __m128i v01 = sample2(o + at[0], o + at[1], l.stride, wx[0], wy[0]);
-    const __m128i v23 = sample2(o + at[2], o + at[3], l.stride, wx[1], wy[1]);
-    const __m128i v45 = sample2(o + at[4], o + at[5], l.stride, wx[2], wy[2]);
-    const __m128i v67 = sample2(o + at[6], o + at[7], l.stride, wx[3], wy[3]);
+    const __m128i v01 = sample2(p[0], p[1], stride, wx[0], wy[0]);
+    const __m128i v23 = sample2(p[2], p[3], stride, wx[1], wy[1]);
+    const __m128i v45 = sample2(p[4], p[5], stride, wx[2], wy[2]);
+    const __m128i v67 = sample2(p[6], p[7], stride, wx[3], wy[3]);
     store8(out + k, _mm_packus_epi16(v01, v23), _mm_packus_epi16(v45, v67));
     s0 = _mm_add_epi32(s0, ds8);
     t0 = _mm_add_epi32(t0, dt8);
