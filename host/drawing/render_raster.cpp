@@ -65,9 +65,27 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, laid
-// over `out` (pixel x0 at out[0]).
-void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
+// std::lround(v) without the library call (a sizeable part of setting up a run): the nearest
+// whole number, half-way cases away from zero.
+long rounded(double v) {
+  if (!(std::fabs(v) < 0x1p62)) return std::lround(v);
+  long whole = static_cast<long>(v);  // towards zero
+  const double rest = v - static_cast<double>(whole);  // exact
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
+}
+
+// A run of picture pixels ready for the inner loop.
+struct Run {
+  uint32_t* out;
+  int n;
+  span::Line line;
+};
+
+// Sets up one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, to
+// be laid over `out` (pixel x0 at out[0]). False where no pixel of it shows the texture.
+bool set_up(Run& run, uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
   const double py = y + 0.5;
   // Sample coordinates in texel-centre space (texel i's centre at i): s = u - 0.5.
   const double s0 = m.a * 0.5 + m.b * py + m.c - 0.5;
@@ -77,24 +95,52 @@ void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x
   solve_range(m.d, t0, -1.0, src.height, lo_t, hi_t);
   double from = std::max({static_cast<double>(x0), lo_s, lo_t});
   double to = std::min({static_cast<double>(x1), hi_s, hi_t});
-  if (!(from < to)) return;
+  if (!(from < to)) return false;
   const int xs = static_cast<int>(from), xe = static_cast<int>(to);
 
   constexpr double kOne = 65536.0;
   // The transparent border keeps every read in storage: the range above holds the sample points
   // within (-1, w) x (-1, h), fixed-point drift stays far below the border's width, and the
   // kernel clamps even against rounding at the range's ends.
-  span::Line line{src.origin(),
-                  src.stride,
-                  src.width,
-                  src.height,
-                  static_cast<int32_t>(std::lround((s0 + m.a * xs) * kOne)),
-                  static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne)),
-                  static_cast<int32_t>(std::lround(m.a * kOne)),
-                  static_cast<int32_t>(std::lround(m.d * kOne))};
-  kernel_for(src)(out + (xs - x0), xe - xs, line);
+  run.out = out + (xs - x0);
+  run.n = xe - xs;
+  run.line = {src.origin(),
+              src.stride,
+              src.width,
+              src.height,
+              static_cast<int32_t>(rounded((s0 + m.a * xs) * kOne)),
+              static_cast<int32_t>(rounded((t0 + m.d * xs) * kOne)),
+              static_cast<int32_t>(rounded(m.a * kOne)),
+              static_cast<int32_t>(rounded(m.d * kOne))};
+  return true;
 }
 
+// Draws one run of a row (as set_up takes it).
+void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
+  Run run;
+  if (set_up(run, out, src, m, y, x0, x1)) kernel_for(src)(run.out, run.n, run.line);
+}
+
+// Runs set up a few at a time and then drawn: setting up a run is a long chain of dependent
+// steps (divisions, rounding), which the processor overlaps when several are set up together.
+class Batch {
+ public:
+  explicit Batch(const Texture& src) : kernel_(kernel_for(src)) {}
+
+  void add(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
+    if (set_up(runs_[size_], out, src, m, y, x0, x1) && ++size_ == kSize) draw();
+  }
+  void draw() {  // the runs added since the last time
+    for (int i = 0; i < size_; ++i) kernel_(runs_[i].out, runs_[i].n, runs_[i].line);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr int kSize = 16;
+  span::Kernel kernel_;
+  Run runs_[kSize];
+  int size_ = 0;
+};
 
 // The pixels of row y that a shrunk window covers in part: each sampled, then laid over by the
 // part of it that the window covers.
@@ -411,20 +457,22 @@ void draw_affine(const Target& dst, const Texture& src, const Affine& m, const R
     area = area.intersect(placed);
   }
   if (area.empty()) return;
+  Batch batch(src);
   for (int y = area.y0; y < area.y1; ++y) {
     uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
     if (window == nullptr) {
-      affine_run(row + area.x0, src, m, y, area.x0, area.x1);
+      batch.add(row + area.x0, src, m, y, area.x0, area.x1);
       continue;
     }
     const int my = y - static_cast<int>(wy), ox = static_cast<int>(wx);
     for (uint32_t i = window->inside.first[my]; i < window->inside.first[my + 1]; ++i) {
       int a = std::max(window->inside.runs[i].x0 + ox, area.x0);
       int b = std::min(window->inside.runs[i].x1 + ox, area.x1);
-      if (a < b) affine_run(row + a, src, m, y, a, b);
+      if (a < b) batch.add(row + a, src, m, y, a, b);
     }
     if (!window->partial.first.empty()) draw_partial(row, src, m, *window, y, my, ox, area);
   }
+  batch.draw();
 }
 
 void fill(const Target& dst, const Rect& rect, uint32_t colour) {
