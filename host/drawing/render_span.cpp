@@ -348,6 +348,8 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
     cell = _mm512_min_epi16(_mm512_max_epi16(cell, lo), hi);
     alignas(64) int32_t at[16];
     _mm512_store_si512(at, _mm512_madd_epi16(cell, row));
+    // Read back from memory, one load each: cheaper than taking the lanes out of the register.
+    asm("" : "+m"(at));
     // The fraction bits times 128: wx in the low half of each 32-bit lane, wy in the high half.
     const __m512i fy = _mm512_slli_epi32(_mm512_and_si512(t, _mm512_set1_epi32(0xFF00)), 15);
     const __m512i fx = _mm512_srli_epi32(s, 1);
