@@ -321,6 +321,21 @@ ZT84_AVX512 inline __m512i words(const Table& t) {  // the first 32 entries, as 
   return _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.at)));
 }
 
+// The top-left texels' indexes of sixteen sample points, as the SSE2 version works them out.
+struct Cells16 {
+  __m512i high, lo, hi, row;
+  ZT84_AVX512 explicit Cells16(const Line& l)
+      : high(_mm512_set1_epi32(static_cast<int>(0xFFFF0000u))),
+        lo(_mm512_set1_epi16(-2)),
+        hi(_mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)))),
+        row(_mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u))) {}
+  ZT84_AVX512 void operator()(__m512i s, __m512i t, int32_t* to) const {
+    __m512i cell = _mm512_ternarylogic_epi32(high, t, _mm512_srli_epi32(s, 16), 0xCA);  // high ? t : s >> 16
+    cell = _mm512_min_epi16(_mm512_max_epi16(cell, lo), hi);
+    _mm512_store_si512(to, _mm512_madd_epi16(cell, row));
+  }
+};
+
 }  // namespace
 
 ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
@@ -328,13 +343,6 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
   __m512i s = _mm512_add_epi32(_mm512_set1_epi32(l.s), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.ds)));
   __m512i t = _mm512_add_epi32(_mm512_set1_epi32(l.t), _mm512_mullo_epi32(step, _mm512_set1_epi32(l.dt)));
   const __m512i ds16 = _mm512_set1_epi32(wrapped(l.ds, 16)), dt16 = _mm512_set1_epi32(wrapped(l.dt, 16));
-  // The top-left texels' indexes: per 32-bit lane the whole parts x (low half) and y (high half)
-  // of the sample point, clamped in 16 bits, then y * stride + x in one multiply-add.
-  const __m512i high = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
-  const __m512i lo = _mm512_set1_epi16(-2);
-  const __m512i hi =
-      _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)));
-  const __m512i row = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u));
   const __m512i left = table(kLeft), right = table(kRight), narrow = table(kNarrow);
   const __m512i spread[2][2] = {{words(kSpread[0][0]), words(kSpread[0][1])},
                                 {words(kSpread[1][0]), words(kSpread[1][1])}};
@@ -342,13 +350,15 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
   const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const uint32_t* top = l.origin;
   const uint32_t* bottom = l.origin + l.stride;
+  const Cells16 indexes(l);
+  // Each step works out the next step's indexes before its own loads, and the loads read them
+  // from memory, one load each (cheaper than taking the lanes out of the register).
+  alignas(64) int32_t at[2][16];
+  indexes(s, t, at[0]);
   int k = 0;
-  for (; k + 16 <= n; k += 16) {
-    __m512i cell = _mm512_ternarylogic_epi32(high, t, _mm512_srli_epi32(s, 16), 0xCA);  // high ? t : s >> 16
-    cell = _mm512_min_epi16(_mm512_max_epi16(cell, lo), hi);
-    alignas(64) int32_t at[16];
-    _mm512_store_si512(at, _mm512_madd_epi16(cell, row));
-    // Read back from memory, one load each: cheaper than taking the lanes out of the register.
+  for (int now = 0; k + 16 <= n; k += 16, now ^= 1) {
+    const __m512i next_s = _mm512_add_epi32(s, ds16), next_t = _mm512_add_epi32(t, dt16);
+    indexes(next_s, next_t, at[now ^ 1]);  // clamped: past the run's end too
     asm("" : "+m"(at));
     // The fraction bits times 128: wx in the low half of each 32-bit lane, wy in the high half.
     const __m512i fy = _mm512_slli_epi32(_mm512_and_si512(t, _mm512_set1_epi32(0xFF00)), 15);
@@ -356,7 +366,7 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
     const __m512i w = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x7F80), fx, fy, 0xEA);  // mask & fx | fy
     __m512i v[2];
     for (int g = 0; g < 2; ++g) {
-      const int32_t* a = at + 8 * g;
+      const int32_t* a = at[now] + 8 * g;
       const __m512i ta = _mm512_castsi256_si512(pairs4(top, a)), tb = _mm512_castsi256_si512(pairs4(top, a + 4));
       const __m512i ba = _mm512_castsi256_si512(pairs4(bottom, a)), bb = _mm512_castsi256_si512(pairs4(bottom, a + 4));
       const __m512i wx = _mm512_permutexvar_epi16(spread[g][0], w), wy = _mm512_permutexvar_epi16(spread[g][1], w);
@@ -369,8 +379,8 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
     __m512i p = _mm512_permutex2var_epi8(v[0], narrow, v[1]);
     if (_mm512_cmpge_epu32_mask(p, opaque) != 0xFFFF) p = over16(p, _mm512_loadu_si512(out + k));
     _mm512_storeu_si512(out + k, p);
-    s = _mm512_add_epi32(s, ds16);
-    t = _mm512_add_epi32(t, dt16);
+    s = next_s;
+    t = next_t;
   }
   // The last pixels eight at a time, then one at a time.
   Line rest = l;
