@@ -163,11 +163,17 @@ void sse2(uint32_t* out, int n, const Line& l) {
   const Cells cells(l);
   const uint32_t* o = l.origin;
   const int stride = l.stride;
+  // Each step works out the next step's texel addresses before its own loads.
+  const uint32_t* p[8];
+  pointers4(o, cells(s0, t0), p);
+  pointers4(o, cells(s1, t1), p + 4);
   int k = 0;
   for (; k + 8 <= n; k += 8) {
-    const uint32_t* p[8];
-    pointers4(o, cells(s0, t0), p);
-    pointers4(o, cells(s1, t1), p + 4);
+    const __m128i next_s0 = _mm_add_epi32(s0, ds8), next_t0 = _mm_add_epi32(t0, dt8);
+    const __m128i next_s1 = _mm_add_epi32(s1, ds8), next_t1 = _mm_add_epi32(t1, dt8);
+    const uint32_t* next[8];  // clamped: past the run's end too
+    pointers4(o, cells(next_s0, next_t0), next);
+    pointers4(o, cells(next_s1, next_t1), next + 4);
     __m128i wx[4], wy[4];
     weights8(s0, s1, wx);
     weights8(t0, t1, wy);
@@ -176,10 +182,11 @@ void sse2(uint32_t* out, int n, const Line& l) {
     const __m128i v45 = sample2(p[4], p[5], stride, wx[2], wy[2]);
     const __m128i v67 = sample2(p[6], p[7], stride, wx[3], wy[3]);
     store8(out + k, _mm_packus_epi16(v01, v23), _mm_packus_epi16(v45, v67));
-    s0 = _mm_add_epi32(s0, ds8);
-    t0 = _mm_add_epi32(t0, dt8);
-    s1 = _mm_add_epi32(s1, ds8);
-    t1 = _mm_add_epi32(t1, dt8);
+    s0 = next_s0;
+    t0 = next_t0;
+    s1 = next_s1;
+    t1 = next_t1;
+    std::copy(next, next + 8, p);
   }
   tail(out, k, n, l);
 }
