@@ -239,32 +239,47 @@ ZT84_AVX2 inline __m256i sample4(const Line& l, const int32_t* at, __m256i wx, _
   return lerp16x(lerp16x(tl, tr, wx), lerp16x(bl, br, wx), wy);
 }
 
+// The top-left texels' indexes of eight sample points, as the SSE2 version works them out.
+struct Cells8 {
+  __m256i high, lo, hi, row;
+  ZT84_AVX2 explicit Cells8(const Line& l)
+      : high(_mm256_set1_epi32(static_cast<int>(0xFFFF0000u))),
+        lo(_mm256_set1_epi16(-2)),
+        hi(_mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)))),
+        row(_mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u))) {}
+  ZT84_AVX2 void operator()(__m256i s, __m256i t, int32_t* to) const {
+    __m256i cell = _mm256_or_si256(_mm256_and_si256(t, high), _mm256_srli_epi32(s, 16));
+    cell = _mm256_min_epi16(_mm256_max_epi16(cell, lo), hi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_madd_epi16(cell, row));
+  }
+};
+
 }  // namespace
 
 ZT84_AVX2 void avx2(uint32_t* out, int n, const Line& l) {
   const __m256i step = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   __m256i s = _mm256_add_epi32(_mm256_set1_epi32(l.s), _mm256_mullo_epi32(step, _mm256_set1_epi32(l.ds)));
   __m256i t = _mm256_add_epi32(_mm256_set1_epi32(l.t), _mm256_mullo_epi32(step, _mm256_set1_epi32(l.dt)));
-  const __m256i ds8 = _mm256_slli_epi32(_mm256_set1_epi32(l.ds), 3), dt8 = _mm256_slli_epi32(_mm256_set1_epi32(l.dt), 3);
-  const __m256i lo = _mm256_set1_epi32(-2);
-  const __m256i max_x = _mm256_set1_epi32(l.max_x), max_y = _mm256_set1_epi32(l.max_y);
-  const __m256i stride = _mm256_set1_epi32(l.stride);
+  const __m256i ds8 = _mm256_set1_epi32(wrapped(l.ds, 8)), dt8 = _mm256_set1_epi32(wrapped(l.dt, 8));
+  const Cells8 indexes(l);
+  // Each step works out the next step's indexes before its own loads, and the loads read them
+  // from memory, one load each (cheaper than taking the lanes out of the register).
+  alignas(32) int32_t at[2][8];
+  indexes(s, t, at[0]);
   int k = 0;
-  for (; k + 8 <= n; k += 8) {
-    __m256i ix = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(s, 16), lo), max_x);
-    __m256i iy = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(t, 16), lo), max_y);
-    __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
+  for (int now = 0; k + 8 <= n; k += 8, now ^= 1) {
+    const __m256i next_s = _mm256_add_epi32(s, ds8), next_t = _mm256_add_epi32(t, dt8);
+    indexes(next_s, next_t, at[now ^ 1]);  // clamped: past the run's end too
+    asm("" : "+m"(at));
     __m256i wxa, wxb, wya, wyb;
     weights8(s, wxa, wxb);
     weights8(t, wya, wyb);
-    alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    __m256i va = sample4(l, at, wxa, wya);
-    __m256i vb = sample4(l, at + 4, wxb, wyb);
+    __m256i va = sample4(l, at[now], wxa, wya);
+    __m256i vb = sample4(l, at[now] + 4, wxb, wyb);
     __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(va, vb), _MM_SHUFFLE(3, 1, 2, 0));
     store8(out + k, v);
-    s = _mm256_add_epi32(s, ds8);
-    t = _mm256_add_epi32(t, dt8);
+    s = next_s;
+    t = next_t;
   }
   tail(out, k, n, l);
 }
