@@ -34,7 +34,9 @@ inline uint32_t lerp(uint32_t p, uint32_t q, uint32_t w) {
 }
 
 // v * k as the vector lanes compute it: wrapping around in 32 bits.
-inline int32_t wrapped(int32_t v, int k) { return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(k)); }
+inline int32_t wrapped(int32_t v, int k) {
+  return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(k));
+}
 
 // One pixel: the sample at (s, t) over *out.
 inline void pixel(uint32_t* out, const Line& l, int32_t s, int32_t t) {
@@ -66,7 +68,7 @@ void plain(uint32_t* out, int n, const Line& l) { tail(out, 0, n, l); }
 
 #if defined(__x86_64__)
 
-// ---- SSE2: four pixels at a time ---------------------------------------------------------------
+// ---- SSE2: eight pixels a step -------------------------------------------------------------------
 // Channels are widened to 16 bits, two pixels to a register.
 namespace {
 
@@ -94,7 +96,8 @@ inline void store8(uint32_t* out, __m128i a, __m128i b) {
 // 1, w[1] for 2 and 3, and so on.
 inline void weights8(__m128i c0, __m128i c1, __m128i w[4]) {
   const __m128i mask = _mm_set1_epi32(0x7F80);
-  const __m128i f = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(c0, 1), mask), _mm_and_si128(_mm_srli_epi32(c1, 1), mask));
+  const __m128i f =
+      _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(c0, 1), mask), _mm_and_si128(_mm_srli_epi32(c1, 1), mask));
   const __m128i lo = _mm_unpacklo_epi16(f, f), hi = _mm_unpackhi_epi16(f, f);
   w[0] = _mm_unpacklo_epi32(lo, lo);
   w[1] = _mm_unpackhi_epi32(lo, lo);
@@ -127,6 +130,11 @@ inline __m128i ramp4(int32_t v, int32_t d) {
   return _mm_add_epi32(_mm_set1_epi32(v), k);
 }
 
+// A 32-bit lane of two 16-bit halves, low and high.
+inline int32_t halves(int low, int high) {
+  return static_cast<int32_t>(static_cast<uint32_t>(high) << 16 | static_cast<uint16_t>(low));
+}
+
 // The top-left texels' indexes of four sample points: per 32-bit lane the whole parts x (low half)
 // and y (high half), clamped in 16 bits (the whole part of a 16.16 number always fits), then
 // y * stride + x in one multiply-add.
@@ -135,8 +143,8 @@ struct Cells {
   explicit Cells(const Line& l)
       : high(_mm_set1_epi32(static_cast<int>(0xFFFF0000u))),
         lo(_mm_set1_epi16(-2)),
-        hi(_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)))),
-        row(_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u))) {}
+        hi(_mm_set1_epi32(halves(l.max_x, l.max_y))),
+        row(_mm_set1_epi32(halves(1, l.stride))) {}
   __m128i operator()(__m128i s, __m128i t) const {
     __m128i cell = _mm_or_si128(_mm_and_si128(t, high), _mm_srli_epi32(s, 16));
     cell = _mm_min_epi16(_mm_max_epi16(cell, lo), hi);
@@ -171,7 +179,7 @@ void sse2(uint32_t* out, int n, const Line& l) {
   for (; k + 8 <= n; k += 8) {
     const __m128i next_s0 = _mm_add_epi32(s0, ds8), next_t0 = _mm_add_epi32(t0, dt8);
     const __m128i next_s1 = _mm_add_epi32(s1, ds8), next_t1 = _mm_add_epi32(t1, dt8);
-    const uint32_t* next[8];  // clamped: past the run's end too
+    const uint32_t* next[8];  // after the last step: never read, and clamped like the others
     pointers4(o, cells(next_s0, next_t0), next);
     pointers4(o, cells(next_s1, next_t1), next + 4);
     __m128i wx[4], wy[4];
@@ -193,7 +201,7 @@ void sse2(uint32_t* out, int n, const Line& l) {
 
 // ---- AVX2: eight pixels at a time --------------------------------------------------------------
 // The same arithmetic on 256-bit registers; each 128-bit half holds two widened pixels, and the
-// texel pairs are fetched with gathers.
+// texel pairs are fetched with plain 64-bit loads.
 namespace {
 
 ZT84_AVX2 inline __m256i lerp16x(__m256i p, __m256i q, __m256i w7) {
@@ -245,8 +253,8 @@ struct Cells8 {
   ZT84_AVX2 explicit Cells8(const Line& l)
       : high(_mm256_set1_epi32(static_cast<int>(0xFFFF0000u))),
         lo(_mm256_set1_epi16(-2)),
-        hi(_mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)))),
-        row(_mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u))) {}
+        hi(_mm256_set1_epi32(halves(l.max_x, l.max_y))),
+        row(_mm256_set1_epi32(halves(1, l.stride))) {}
   ZT84_AVX2 void operator()(__m256i s, __m256i t, int32_t* to) const {
     __m256i cell = _mm256_or_si256(_mm256_and_si256(t, high), _mm256_srli_epi32(s, 16));
     cell = _mm256_min_epi16(_mm256_max_epi16(cell, lo), hi);
@@ -269,7 +277,7 @@ ZT84_AVX2 void avx2(uint32_t* out, int n, const Line& l) {
   int k = 0;
   for (int now = 0; k + 8 <= n; k += 8, now ^= 1) {
     const __m256i next_s = _mm256_add_epi32(s, ds8), next_t = _mm256_add_epi32(t, dt8);
-    indexes(next_s, next_t, at[now ^ 1]);  // clamped: past the run's end too
+    indexes(next_s, next_t, at[now ^ 1]);  // after the last step: never read
     asm("" : "+m"(at));
     __m256i wxa, wxb, wya, wyb;
     weights8(s, wxa, wxb);
@@ -349,8 +357,8 @@ struct Cells16 {
   ZT84_AVX512 explicit Cells16(const Line& l)
       : high(_mm512_set1_epi32(static_cast<int>(0xFFFF0000u))),
         lo(_mm512_set1_epi16(-2)),
-        hi(_mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.max_y) << 16 | static_cast<uint16_t>(l.max_x)))),
-        row(_mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(l.stride) << 16 | 1u))) {}
+        hi(_mm512_set1_epi32(halves(l.max_x, l.max_y))),
+        row(_mm512_set1_epi32(halves(1, l.stride))) {}
   ZT84_AVX512 void operator()(__m512i s, __m512i t, int32_t* to) const {
     __m512i cell = _mm512_ternarylogic_epi32(high, t, _mm512_srli_epi32(s, 16), 0xCA);  // high ? t : s >> 16
     cell = _mm512_min_epi16(_mm512_max_epi16(cell, lo), hi);
@@ -380,7 +388,7 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
   int k = 0;
   for (int now = 0; k + 16 <= n; k += 16, now ^= 1) {
     const __m512i next_s = _mm512_add_epi32(s, ds16), next_t = _mm512_add_epi32(t, dt16);
-    indexes(next_s, next_t, at[now ^ 1]);  // clamped: past the run's end too
+    indexes(next_s, next_t, at[now ^ 1]);  // after the last step: never read
     asm("" : "+m"(at));
     // The fraction bits times 128: wx in the low half of each 32-bit lane, wy in the high half.
     const __m512i fy = _mm512_slli_epi32(_mm512_and_si512(t, _mm512_set1_epi32(0xFF00)), 15);
@@ -389,9 +397,12 @@ ZT84_AVX512 void avx512(uint32_t* out, int n, const Line& l) {
     __m512i v[2];
     for (int g = 0; g < 2; ++g) {
       const int32_t* a = at[now] + 8 * g;
-      const __m512i ta = _mm512_castsi256_si512(pairs4(top, a)), tb = _mm512_castsi256_si512(pairs4(top, a + 4));
-      const __m512i ba = _mm512_castsi256_si512(pairs4(bottom, a)), bb = _mm512_castsi256_si512(pairs4(bottom, a + 4));
-      const __m512i wx = _mm512_permutexvar_epi16(spread[g][0], w), wy = _mm512_permutexvar_epi16(spread[g][1], w);
+      const __m512i ta = _mm512_castsi256_si512(pairs4(top, a));
+      const __m512i tb = _mm512_castsi256_si512(pairs4(top, a + 4));
+      const __m512i ba = _mm512_castsi256_si512(pairs4(bottom, a));
+      const __m512i bb = _mm512_castsi256_si512(pairs4(bottom, a + 4));
+      const __m512i wx = _mm512_permutexvar_epi16(spread[g][0], w);
+      const __m512i wy = _mm512_permutexvar_epi16(spread[g][1], w);
       const __m512i tl = _mm512_maskz_permutex2var_epi8(even, ta, left, tb);
       const __m512i tr = _mm512_maskz_permutex2var_epi8(even, ta, right, tb);
       const __m512i bl = _mm512_maskz_permutex2var_epi8(even, ba, left, bb);
