@@ -65,17 +65,6 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// std::lround(v) without the library call (a sizeable part of setting up a run): the nearest
-// whole number, half-way cases away from zero.
-long rounded(double v) {
-  if (!(std::fabs(v) < 0x1p62)) return std::lround(v);
-  long whole = static_cast<long>(v);  // towards zero
-  const double rest = v - static_cast<double>(whole);  // exact
-  if (rest >= 0.5) ++whole;
-  if (rest <= -0.5) --whole;
-  return whole;
-}
-
 // A run of picture pixels ready for the inner loop.
 struct Run {
   uint32_t* out;
@@ -91,8 +80,8 @@ class RunMaker {
       : src_(src),
         m_(m),
         kernel_(kernel_for(src)),
-        ds_(static_cast<int32_t>(rounded(m.a * kOne))),
-        dt_(static_cast<int32_t>(rounded(m.d * kOne))) {}
+        ds_(static_cast<int32_t>(nearest(m.a * kOne))),
+        dt_(static_cast<int32_t>(nearest(m.d * kOne))) {}
 
   // One run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, to be
   // laid over `out` (pixel x0 at out[0]). False where no pixel of it shows the texture.
@@ -117,8 +106,8 @@ class RunMaker {
                 src_.stride,
                 src_.width,
                 src_.height,
-                static_cast<int32_t>(rounded((s0 + m_.a * xs) * kOne)),
-                static_cast<int32_t>(rounded((t0 + m_.d * xs) * kOne)),
+                static_cast<int32_t>(nearest((s0 + m_.a * xs) * kOne)),
+                static_cast<int32_t>(nearest((t0 + m_.d * xs) * kOne)),
                 ds_,
                 dt_};
     return true;
@@ -492,6 +481,15 @@ void draw_affine(const Target& dst, const Texture& src, const Affine& m, const R
     if (!window->partial.first.empty()) draw_partial(row, runs, *window, y, my, ox, area);
   }
   batch.draw();
+}
+
+long nearest(double v) {
+  if (!(std::fabs(v) < 0x1p62)) return std::lround(v);
+  long whole = static_cast<long>(v);                   // towards zero
+  const double rest = v - static_cast<double>(whole);  // exact
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
 }
 
 void fill(const Target& dst, const Rect& rect, uint32_t colour) {
