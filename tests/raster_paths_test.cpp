@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +168,25 @@ TEST_F(RasterPathsTest, ThePlainVersionDrawsTheRecordedPictures) {
   // The draws must exercise the loops: most of them change pixels.
   EXPECT_GT(changed, pixels / 10);
   EXPECT_EQ(sum, kPlainChecksum) << std::hex << sum;
+}
+
+// A run's fixed-point start and steps are rounded without the library call, to the library's
+// numbers: half-way cases (common where a map scales by a simple fraction) away from zero, the
+// doubles next to them, and values too large for the shortcut.
+TEST(RasterRoundingTest, RoundsAsTheLibraryDoes) {
+  const double below_half = std::nextafter(0.5, 0.0), above_half = std::nextafter(0.5, 1.0);
+  const double huge = std::numeric_limits<double>::infinity();
+  const double cases[] = {0.0,      -0.0,       0.5,          -0.5,           1.5,        -1.5,        2.5,
+                          -2.5,     below_half, -below_half,  above_half,     -above_half, 32767.5,    -32768.5,
+                          98304.25, -98304.75,  0x1p52 + 1,   -0x1p52 - 1,    0x1p52 - 0.5, 0x1p53,     0x1p62 - 512,
+                          -0x1p62 + 512,        0x1p62,       -0x1p62,        1e300,      -1e300,      huge,
+                          -huge,    std::numeric_limits<double>::quiet_NaN()};
+  for (double v : cases) EXPECT_EQ(raster::nearest(v), std::lround(v)) << v;
+  // Quarters over a range of fixed-point values, as a map that scales by a simple fraction gives.
+  for (int i = -1 << 20; i <= 1 << 20; i += 7) {
+    const double v = i * 0.25 + 0.5;
+    ASSERT_EQ(raster::nearest(v), std::lround(v)) << v;
+  }
 }
 
 // Each vector version, where this processor runs it (skipped, saying so, where it does not).

@@ -43,7 +43,7 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 // The instruction sets of the AVX2 and AVX-512 versions, for the functions that use them only:
 // the program runs on processors without them and calls those functions only where they run.
 #define ZT84_AVX2 __attribute__((target("avx2")))
-#define ZT84_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
+#define ZT84_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
 
 // d * (255 - sa) / 255 for two pixels widened to 16-bit channels, sa from the widened source s.
 inline __m128i fade16(__m128i d, __m128i s) {

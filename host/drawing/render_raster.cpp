@@ -65,41 +65,94 @@ void solve_range(double k, double s0, double lo, double hi, double& x_lo, double
   }
 }
 
-// Draws one run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, laid
-// over `out` (pixel x0 at out[0]).
-void affine_run(uint32_t* out, const Texture& src, const Affine& m, int y, int x0, int x1) {
-  const double py = y + 0.5;
-  // Sample coordinates in texel-centre space (texel i's centre at i): s = u - 0.5.
-  const double s0 = m.a * 0.5 + m.b * py + m.c - 0.5;
-  const double t0 = m.d * 0.5 + m.e * py + m.f - 0.5;
-  double lo_s, hi_s, lo_t, hi_t;
-  solve_range(m.a, s0, -1.0, src.width, lo_s, hi_s);
-  solve_range(m.d, t0, -1.0, src.height, lo_t, hi_t);
-  double from = std::max({static_cast<double>(x0), lo_s, lo_t});
-  double to = std::min({static_cast<double>(x1), hi_s, hi_t});
-  if (!(from < to)) return;
-  const int xs = static_cast<int>(from), xe = static_cast<int>(to);
+// A run of picture pixels ready for the inner loop.
+struct Run {
+  uint32_t* out;
+  int n;
+  span::Line line;
+};
 
-  constexpr double kOne = 65536.0;
-  // The transparent border keeps every read in storage: the range above holds the sample points
-  // within (-1, w) x (-1, h), fixed-point drift stays far below the border's width, and the
-  // kernel clamps even against rounding at the range's ends.
-  span::Line line{src.origin(),
-                  src.stride,
-                  src.width,
-                  src.height,
-                  static_cast<int32_t>(std::lround((s0 + m.a * xs) * kOne)),
-                  static_cast<int32_t>(std::lround((t0 + m.d * xs) * kOne)),
-                  static_cast<int32_t>(std::lround(m.a * kOne)),
-                  static_cast<int32_t>(std::lround(m.d * kOne))};
-  kernel_for(src)(out + (xs - x0), xe - xs, line);
-}
+// Sets up the runs of one draw of a texture through a map; what is the same for every run (the
+// steps, the inner loop) is worked out once.
+class RunMaker {
+ public:
+  RunMaker(const Texture& src, const Affine& m)
+      : src_(src),
+        m_(m),
+        kernel_(kernel_for(src)),
+        ds_(static_cast<int32_t>(nearest(m.a * kOne))),
+        dt_(static_cast<int32_t>(nearest(m.d * kOne))) {}
 
+  // One run of a row: picture pixels [x0, x1) of row y, sampled through the inverse map, to be
+  // laid over `out` (pixel x0 at out[0]). False where no pixel of it shows the texture.
+  bool set_up(Run& run, uint32_t* out, int y, int x0, int x1) const {
+    const double py = y + 0.5;
+    // Sample coordinates in texel-centre space (texel i's centre at i): s = u - 0.5.
+    const double s0 = m_.a * 0.5 + m_.b * py + m_.c - 0.5;
+    const double t0 = m_.d * 0.5 + m_.e * py + m_.f - 0.5;
+    double lo_s, hi_s, lo_t, hi_t;
+    solve_range(m_.a, s0, -1.0, src_.width, lo_s, hi_s);
+    solve_range(m_.d, t0, -1.0, src_.height, lo_t, hi_t);
+    double from = std::max({static_cast<double>(x0), lo_s, lo_t});
+    double to = std::min({static_cast<double>(x1), hi_s, hi_t});
+    if (!(from < to)) return false;
+    const int xs = static_cast<int>(from), xe = static_cast<int>(to);
+    // The transparent border keeps every read in storage: the range above holds the sample points
+    // within (-1, w) x (-1, h), fixed-point drift stays far below the border's width, and the
+    // kernel clamps even against rounding at the range's ends.
+    run.out = out + (xs - x0);
+    run.n = xe - xs;
+    run.line = {src_.origin(),
+                src_.stride,
+                src_.width,
+                src_.height,
+                static_cast<int32_t>(nearest((s0 + m_.a * xs) * kOne)),
+                static_cast<int32_t>(nearest((t0 + m_.d * xs) * kOne)),
+                ds_,
+                dt_};
+    return true;
+  }
+
+  void draw(const Run& run) const { kernel_(run.out, run.n, run.line); }
+
+  // Draws one run of a row (as set_up takes it).
+  void draw(uint32_t* out, int y, int x0, int x1) const {
+    Run run;
+    if (set_up(run, out, y, x0, x1)) draw(run);
+  }
+
+ private:
+  static constexpr double kOne = 65536.0;
+  const Texture& src_;
+  const Affine& m_;
+  span::Kernel kernel_;
+  int32_t ds_, dt_;
+};
+
+// Runs set up a few at a time and then drawn: setting up a run is a long chain of dependent
+// steps (divisions, rounding), which the processor overlaps when several are set up together.
+class Batch {
+ public:
+  explicit Batch(const RunMaker& runs) : runs_(runs) {}
+
+  void add(uint32_t* out, int y, int x0, int x1) {
+    if (runs_.set_up(batch_[size_], out, y, x0, x1) && ++size_ == kSize) draw();
+  }
+  void draw() {  // the runs added since the last time
+    for (int i = 0; i < size_; ++i) runs_.draw(batch_[i]);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr int kSize = 16;
+  const RunMaker& runs_;
+  Run batch_[kSize];
+  int size_ = 0;
+};
 
 // The pixels of row y that a shrunk window covers in part: each sampled, then laid over by the
 // part of it that the window covers.
-void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Window& w, int y, int my, int ox,
-                  const Rect& area) {
+void draw_partial(uint32_t* row, const RunMaker& runs, const Window& w, int y, int my, int ox, const Rect& area) {
   constexpr int kChunk = 64;
   uint32_t sample[kChunk];
   for (uint32_t i = w.partial.first[my]; i < w.partial.first[my + 1]; ++i) {
@@ -108,7 +161,7 @@ void draw_partial(uint32_t* row, const Texture& src, const Affine& m, const Wind
     for (int x = a; x < b; x += kChunk) {
       const int n = std::min(kChunk, b - x);
       std::fill(sample, sample + n, 0u);
-      affine_run(sample, src, m, y, x, x + n);
+      runs.draw(sample, y, x, x + n);
       const uint8_t* cover = w.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(w.width) + (x - ox);
       loops().through(row + x, sample, cover, static_cast<size_t>(n));
     }
@@ -411,20 +464,32 @@ void draw_affine(const Target& dst, const Texture& src, const Affine& m, const R
     area = area.intersect(placed);
   }
   if (area.empty()) return;
+  const RunMaker runs(src, m);
+  Batch batch(runs);
   for (int y = area.y0; y < area.y1; ++y) {
     uint32_t* row = dst.pixels + static_cast<size_t>(y) * static_cast<size_t>(dst.width);
     if (window == nullptr) {
-      affine_run(row + area.x0, src, m, y, area.x0, area.x1);
+      batch.add(row + area.x0, y, area.x0, area.x1);
       continue;
     }
     const int my = y - static_cast<int>(wy), ox = static_cast<int>(wx);
     for (uint32_t i = window->inside.first[my]; i < window->inside.first[my + 1]; ++i) {
       int a = std::max(window->inside.runs[i].x0 + ox, area.x0);
       int b = std::min(window->inside.runs[i].x1 + ox, area.x1);
-      if (a < b) affine_run(row + a, src, m, y, a, b);
+      if (a < b) batch.add(row + a, y, a, b);
     }
-    if (!window->partial.first.empty()) draw_partial(row, src, m, *window, y, my, ox, area);
+    if (!window->partial.first.empty()) draw_partial(row, runs, *window, y, my, ox, area);
   }
+  batch.draw();
+}
+
+long nearest(double v) {
+  if (!(std::fabs(v) < 0x1p62)) return std::lround(v);
+  long whole = static_cast<long>(v);                   // towards zero
+  const double rest = v - static_cast<double>(whole);  // exact
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
 }
 
 void fill(const Target& dst, const Rect& rect, uint32_t colour) {

@@ -116,4 +116,8 @@ Rect forward_bounds(const Affine& to_texture, const Rect& texture_rect);
 // Fills a rectangle with one premultiplied colour, over what is there.
 void fill(const Target& dst, const Rect& rect, uint32_t colour);
 
+// std::lround(v) without the library call, as a turned image's runs are set up: the nearest whole
+// number, half-way cases away from zero.
+long nearest(double v);
+
 }  // namespace panelhost::raster

@@ -30,10 +30,11 @@ using Kernel = void (*)(uint32_t* out, int n, const Line& line);
 void plain(uint32_t* out, int n, const Line& line);
 
 #if defined(__x86_64__)
-// Need stride, max_x and max_y below 32768 (the SSE2 version computes addresses in 16 bits).
+// Need stride, max_x and max_y below 32768 (the vector versions clamp coordinates and work out
+// indexes in 16-bit halves).
 void sse2(uint32_t* out, int n, const Line& line);
 void avx2(uint32_t* out, int n, const Line& line);    // only where the processor has AVX2
-void avx512(uint32_t* out, int n, const Line& line);  // only where the processor has AVX-512
+void avx512(uint32_t* out, int n, const Line& line);  // only where it has AVX-512 with VBMI
 #endif
 
 }  // namespace panelhost::raster::span
