@@ -38,7 +38,7 @@ std::vector<unsigned char> read_file(const std::string& path) {
 
 }  // namespace
 
-Image read_bmp(const std::vector<unsigned char>& bytes) {
+Image bmp_rows(const std::vector<unsigned char>& bytes) {
   if (bytes.size() < kFileHeader || bytes[0] != 'B' || bytes[1] != 'M') throw std::runtime_error("not a BMP file");
   const unsigned char* dib = bytes.data() + kFileHeader;
   const std::size_t dib_size = bytes.size() - kFileHeader;
@@ -52,20 +52,32 @@ Image read_bmp(const std::vector<unsigned char>& bytes) {
       throw std::runtime_error("bitmap is truncated");
     image.dib.offset = offset;
   }
-  return Image(image.width, image.height, image.all_pixels());
+  return image;
+}
+
+Image read_bmp(const std::vector<unsigned char>& bytes) {
+  const Image rows = bmp_rows(bytes);
+  return Image(rows.width, rows.height, rows.all_pixels());
 }
 
 Canvas read_background(const std::string& path, int width, int height) {
+  std::vector<unsigned char> bytes;
   Image image;
   try {
-    image = read_bmp(read_file(path));
+    bytes = read_file(path);
+    image = bmp_rows(bytes);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(path + ": " + e.what());
   }
   if (image.width <= 0 || image.height <= 0) throw std::runtime_error(path + ": the bitmap is empty");
+  // The rows decoded straight into the picture, opaque.
   Canvas own;
   own.reset(image.width, image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) own.pixels[i] = 0xFF000000u | image.pixels[i];
+  for (int y = 0; y < image.height; ++y) {
+    uint32_t* row = own.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+    image.read_row(y, row);
+    for (uint32_t* p = row; p != row + image.width; ++p) *p |= 0xFF000000u;
+  }
   if (width <= 0 || height <= 0 || (width == own.width && height == own.height)) return own;
   Canvas scaled;
   scaled.reset(width, height);
