@@ -222,21 +222,25 @@ TEST_F(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
 
   struct Check {
     const char* after;
-    long at;                  // the frame whose pixels are checked (paused since a few frames)
+    long at;     // the frame whose pixels are checked (paused since a few frames)
+    int width;   // the window's then (0: as it opened)
     panelhost::Canvas kept, whole;
     std::vector<uint32_t> on_server;
   };
   Check checks[] = {
-      {"gauges changing under the keys' help (F1), laid over the panel", 45, {}, {}, {}},
-      {"the keys' help gone: the panel under it drawn again", 50, {}, {}, {}},
+      {"gauges changing under the keys' help (F1), laid over the panel", 45, 0, {}, {}, {}},
+      {"the keys' help gone: the panel under it drawn again", 50, 0, {}, {}, {}},
+      {"the window made smaller, and gauges changing in it", 75, 900, {}, {}, {}},
   };
-  // Frame: the key pressed after it.
-  const std::pair<long, SDL_Keycode> keys[] = {{10, SDLK_F1}, {40, SDLK_p}, {47, SDLK_F1}};
+  // Frame: the key pressed after it (P pauses and goes on).
+  const std::pair<long, SDL_Keycode> keys[] = {{10, SDLK_F1}, {40, SDLK_p}, {47, SDLK_F1}, {55, SDLK_p}, {70, SDLK_p}};
+  constexpr long kResizedAt = 53;
   panelhost::live::FrameHook hook;
   hook.unpaced = true;
   hook.after_frame = [&](const panelhost::live::Frame& f) {
     for (const auto& [at, key] : keys)
       if (f.number == at) push_key(f.window_id, key);
+    if (f.number == kResizedAt) SDL_SetWindowSize(SDL_GetWindowFromID(f.window_id), 900, 420);
     for (Check& c : checks) {
       if (f.number == c.at) {
         c.kept = f.screen;
@@ -249,12 +253,15 @@ TEST_F(LiveWindow, ChangedRectanglesAddUpToTheWholeWindow) {
       }
       if (f.number == c.at + 1) c.whole = f.screen;
     }
-    return f.number <= 52;
+    return f.number <= 76;
   };
   ASSERT_EQ(fly(session, o, hook), 0) << "the window could not be opened on " << display_.name();
   for (const Check& c : checks) {
     SCOPED_TRACE(c.after);
     ASSERT_GT(c.kept.width, 0);
+    if (c.width > 0) {
+      EXPECT_EQ(c.kept.width, c.width);
+    }
     EXPECT_EQ(differences(c.kept, c.whole.pixels, 0xFFFFFFFFu), "") << "kept pixels differ from a whole redraw";
     EXPECT_EQ(differences(c.kept, c.on_server, 0xFFFFFFu), "") << "the server's pixels differ from the kept ones";
   }
