@@ -93,10 +93,6 @@ TEST_F(MouseCaptureTest, EventValuesAreSigned32BitNumbers) {
   EXPECT_EQ(e[1][1], kRepeat);
 }
 
-}  // namespace
-
-namespace {
-
 // A drag far past the window, to the ends of the numbers a point can have, holds the lever at the
 // end of its slot, as a drag just past it does (the point relative to the box is held to a
 // 32-bit number, not wrapped round to the other end).

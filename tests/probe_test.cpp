@@ -205,10 +205,6 @@ TEST_F(ProbeTest, NumbersAndNamesThatAreRead) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The gallery draws each gauge apart: one that crashes or hangs is marked, the rest still drawn.
 TEST_F(ProbeTest, GalleryOutlivesAGaugeThatCrashesOrHangs) {
   const struct {

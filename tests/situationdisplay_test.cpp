@@ -539,10 +539,6 @@ TEST_F(SituationDisplayTest, HostileValuesNeverStopTheGauge) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // With GPS as the source and no navigation record to read, the course is not available: its
 // readout says so like its neighbours, and neither the pointer nor its deviation bar shows a
 // course of 000. A radio source or the record's return brings them back.

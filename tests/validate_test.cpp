@@ -251,10 +251,6 @@ TEST_F(ValidateTest, DescribeRefusesWhatIsNotAGauge) {
   EXPECT_EQ(r.out, "");
 }
 
-}  // namespace
-
-namespace {
-
 // What is not a regular file fails at once with the system's reason: a pipe never answers, a
 // device never ends, a link that loops leads nowhere.
 TEST_F(ValidateTest, WhatIsNotARegularFileFails) {
