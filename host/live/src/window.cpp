@@ -15,9 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <set>
 
 #include "panelhost/box_scaler.h"
 #include "panelhost/pointer_info.h"
@@ -89,25 +87,13 @@ void draw_label(Canvas& into, const std::vector<std::string>& lines, double size
   panel::draw_label(into, 0, 0, lines, size);
 }
 
-// A panel window as the live window shows it: its kept picture, drawn at the screen's scale, and
-// where that picture lies on the screen.
+// A panel window as the live window shows it: its kept picture, drawn at the screen's scale (one
+// picture pixel a screen pixel), the picture's place on the screen and the window's title.
 struct Shown {
   panel::WindowPicture picture;
-  BoxScaler scaler;
-  SDL_Rect at{};
+  int x = 0, y = 0;
   Label title;
 };
-
-// The screen rectangle that a box of a picture reaches when the picture is scaled into `at`, with
-// one pixel more on each side for the filter.
-SDL_Rect reach(const Box& a, const Canvas& from, const SDL_Rect& at) {
-  const double sx = static_cast<double>(at.w) / from.width, sy = static_cast<double>(at.h) / from.height;
-  const int x0 = std::max(0, static_cast<int>(std::floor(a.x * sx)) - 1);
-  const int y0 = std::max(0, static_cast<int>(std::floor(a.y * sy)) - 1);
-  const int x1 = std::min(at.w, static_cast<int>(std::ceil((a.x + a.w) * sx)) + 1);
-  const int y1 = std::min(at.h, static_cast<int>(std::ceil((a.y + a.h) * sy)) + 1);
-  return {at.x + x0, at.y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 SDL_SystemCursor cursor_for(panel::Cursor cursor) {
   switch (cursor) {
@@ -223,7 +209,7 @@ class LiveWindow {
     } else {
       for (const Pane& p : view_.panes) {
         const Shown& shown = *shown_[p.window];
-        for (const Box& a : shown.picture.drawn()) compose(reach(a, shown.picture.canvas(), shown.at));
+        for (const Box& a : shown.picture.drawn()) compose({shown.x + a.x, shown.y + a.y, a.w, a.h});
       }
     }
     const auto drawn = clock::now();
@@ -258,13 +244,12 @@ class LiveWindow {
     for (const Pane& p : view_.panes) {
       const auto& layout = s_.panel->windows()[p.window].layout;
       Shown& shown = *shown_[p.window];
-      shown.at = {static_cast<int>(std::lround(off_x_ + p.x * scale_)), static_cast<int>(std::lround(off_y_ + p.y * scale_)),
-                  std::max(1, static_cast<int>(std::lround(layout.width * scale_))),
-                  std::max(1, static_cast<int>(std::lround(layout.height * scale_)))};
+      shown.x = static_cast<int>(std::lround(off_x_ + p.x * scale_));
+      shown.y = static_cast<int>(std::lround(off_y_ + p.y * scale_));
       shown.picture.set_scale(scale_);  // the gauges drawn at the screen's size: scaled once
       shown.picture.invalidate();
       draw_label(shown.title.picture, {layout.title}, 12 * scale_);
-      shown.title.x = shown.at.x;
+      shown.title.x = shown.x;
       shown.title.y = static_cast<int>(std::lround(off_y_ + (p.y - kTitle + 2) * scale_));
     }
     status_lines_.clear();  // drawn again at this scale
@@ -313,22 +298,21 @@ class LiveWindow {
   }
 
   // A rectangle of the screen drawn again from what lies there: the background, the panel
-  // windows scaled into their places, their titles and the status lines over them.
+  // windows' pictures in their places, their titles and the status lines over them.
   void compose(const SDL_Rect& r) {
-    Canvas& c = screen_.pixels();
-    fill(c, r, kBackground);
-    const int x1 = r.x + r.w, y1 = r.y + r.h;
+    fill(screen_.pixels(), r, kBackground);
     for (const Pane& p : view_.panes) {
-      Shown& shown = *shown_[p.window];
-      shown.scaler.draw(c, shown.picture.canvas(), shown.at.x, shown.at.y, shown.at.w, shown.at.h, r.x, r.y, x1, y1);
-      lay(shown.title, r);
+      const Shown& shown = *shown_[p.window];
+      lay(shown.picture.canvas(), shown.x, shown.y, r);
+      lay(shown.title.picture, shown.title.x, shown.title.y, r);
     }
-    lay(status_, r);
+    lay(status_.picture, status_.x, status_.y, r);
     screen_.changed(r);
   }
 
-  void lay(const Label& l, const SDL_Rect& r) {
-    labels_.draw(screen_.pixels(), l.picture, l.x, l.y, l.picture.width, l.picture.height, r.x, r.y, r.x + r.w, r.y + r.h);
+  // A picture laid over the screen at (x, y), within r.
+  void lay(const Canvas& picture, int x, int y, const SDL_Rect& r) {
+    layer_.draw(screen_.pixels(), picture, x, y, picture.width, picture.height, r.x, r.y, r.x + r.w, r.y + r.h);
   }
 
   // The status lines: the clock, the phase, the speed and the whole frame's times (these once a
@@ -379,12 +363,6 @@ class LiveWindow {
     if (whole_) return;
     compose(before);
     compose(status_.rect());
-  }
-
-  std::string speed_text() const {
-    char t[16];
-    std::snprintf(t, sizeof t, "%g", speed_);
-    return t;
   }
 
   void action(const std::string& a) {
@@ -456,7 +434,7 @@ class LiveWindow {
   std::vector<std::unique_ptr<Shown>> shown_;  // per panel window
   double scale_ = 1, off_x_ = 0, off_y_ = 0;   // the view on the screen: x * scale + off
   bool whole_ = true;                          // the whole screen to draw on the next frame
-  BoxScaler labels_;                           // lays labels over, at their own size
+  BoxScaler layer_;                            // lays pictures over, at their own size
   Label status_;
   std::vector<std::string> wanted_, status_lines_;  // the status lines wanted, and shown
   int status_second_ = -1;
