@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 
 #include "gauge_drawing.h"
+#include "panelhost/host_error.h"
 #include "panelhost/element_kind.h"
 
 namespace panelhost {
@@ -21,12 +21,6 @@ namespace {
 template <typename T>
 const T& as(const zt::ElementHeader* e) {
   return *reinterpret_cast<const T*>(e);
-}
-
-std::string hex(uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase << v;
-  return s.str();
 }
 
 // A picture coordinate from a value that may be anything: non-finite reads as 0, and values far

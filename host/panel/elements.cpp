@@ -2,21 +2,15 @@
 // whether they are drawn.
 
 #include <algorithm>
-#include <sstream>
 
 #include "panelhost/loading.h"
+#include "panelhost/host_error.h"
 #include "evaluation.h"
 #include "panelhost/element_kinds.h"
 #include "panelhost/render.h"
 
 namespace panelhost {
 namespace {
-
-std::string hex(uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase << v;
-  return s.str();
-}
 
 // A bitmap that the module carries, found once per gauge (its header checked; its rows are read
 // when it is first drawn); null when it carries none of that id.

@@ -2,10 +2,10 @@
 // again, unload.
 
 #include <filesystem>
-#include <sstream>
 
 #include "element_tree.h"
 #include "panelhost/activity.h"
+#include "panelhost/host_error.h"
 #include "panelhost/loading.h"
 #include "call_scope.h"
 #include "panelhost/element_kinds.h"
@@ -13,12 +13,6 @@
 
 namespace panelhost {
 namespace {
-
-std::string hex(uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase << v;
-  return s.str();
-}
 
 // Finds the module's Linkage and ImportTable and its gauge header, refusing any that is not well
 // formed.

@@ -111,10 +111,4 @@ std::size_t record_size(int32_t version, int32_t kind) {
   }
 }
 
-std::string hex(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", value);
-  return buf;
-}
-
 }  // namespace panelhost::validate

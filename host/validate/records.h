@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zt84/records.h"
+#include "panelhost/host_error.h"
 
 namespace panelhost::validate {
 
@@ -35,6 +36,6 @@ std::vector<uint32_t> bitmap_ids(int32_t version, const zt::ElementHeader& eleme
 // The size of the element's record in its layout.
 std::size_t record_size(int32_t version, int32_t kind);
 
-std::string hex(uint32_t value);
+using panelhost::hex;  // ids in messages, as the host writes them
 
 }  // namespace panelhost::validate
