@@ -299,7 +299,7 @@ TEST_F(AirspeedTest, IndexKnobStepsTenKnotsWithinTheDial) {
       // The knob looks the index up at the click: no frame runs in between.
       host->set_variable(116, c.index);
       const int x = c.up ? 30 : 10, y = 178;
-      host->mouse(*gauge, x, y, panelhost::kMouseRelease);  // each case starts with the button up
+      host->mouse(*gauge, x, y, zt::kMouseRelease);  // each case starts with the button up
       EXPECT_TRUE(host->mouse(*gauge, x, y, held ? zt::kMouseRepeat : zt::kMousePress));
       json expected = json::array();
       // The dump shows the 32-bit values as signed numbers.

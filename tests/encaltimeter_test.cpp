@@ -244,7 +244,7 @@ TEST_F(EncaltimeterTest, KnobStepsTheSettingOnlyWhilePowered) {
   for (const auto& c : cases) {
     powered(c.powered);
     events();
-    host->mouse(*gauge, c.x, kKnobY, panelhost::kMouseRelease);  // each case starts with the button up
+    host->mouse(*gauge, c.x, kKnobY, zt::kMouseRelease);  // each case starts with the button up
     host->mouse(*gauge, c.x, kKnobY, c.event);
     EXPECT_EQ(events(), c.sent) << c.powered << " " << c.x;
   }

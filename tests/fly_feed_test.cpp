@@ -491,7 +491,7 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
   panelhost::Gauge* altselector = s.host.find("altselector");
   ASSERT_NE(altselector, nullptr);
   s.host.mouse(*altselector, 220, 100, zt::kMousePress);
-  s.host.mouse(*altselector, 220, 100, panelhost::kMouseRelease);
+  s.host.mouse(*altselector, 220, 100, zt::kMouseRelease);
   auto reply = simulator.next();
   ASSERT_TRUE(reply);
   EXPECT_EQ(*reply, "359.000|5100.000|0.000|29.920|90.000|0.000|0.600|1.000|1\n");

@@ -136,7 +136,7 @@ TEST_F(HostTest, MouseEventsReachTheInnermostChild) {
       {63, 34, zt::kMouseRepeat, true, {{0x11000, 3004}, {0x11001, zt::kMouseRepeat}}},
       {63, 34, zt::kMouseMove, false, {}},   // the innermost child does not answer moves
       {1, 1, zt::kMouseMove, false, {}},    // still the drag of the press at 63, 34
-      {1, 1, panelhost::kMouseRelease, false, {}},  // let go: events go to the area under the point
+      {1, 1, zt::kMouseRelease, false, {}},  // let go: events go to the area under the point
       {51, 51, zt::kMouseMove, true, {{0x10002, 0}}},  // inside the 0 x 0 parent that covers its own
       {99, 79, zt::kMousePress, true, {{0x10001, 0}}},
   };

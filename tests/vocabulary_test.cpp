@@ -103,7 +103,7 @@ class WatchedGauges : public zt84test::GaugeTest {
             host->mouse(g, x, y, zt::kMousePress);
             host->mouse(g, x, y, zt::kMouseRepeat);
             for (int dy : {-a.box.h, a.box.h, 0}) host->mouse(g, x, y + dy, zt::kMouseMove);
-            host->mouse(g, x, y, panelhost::kMouseRelease);
+            host->mouse(g, x, y, zt::kMouseRelease);
             host->frame(1);
           }
       }

@@ -2,6 +2,7 @@
 // and the speed index, each with a day and a lit twin, and the two-way knob that sets the index.
 
 #include "calibration.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -45,8 +46,8 @@ double ZT84_CALL index_needle(ModuleVariable* v);
 double ZT84_CALL maximum_speed_needle(ModuleVariable* v);
 double ZT84_CALL airspeed_needle(ModuleVariable* v);
 
-const FailureRow lighting_failures[] = {{20, 2, 0}, {0, 0, 0}};
-const FailureRow speed_failures[] = {{3, 1, 0}, {6, 1, 0}, {0, 0, 0}};
+const FailureRow lighting_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
+const FailureRow speed_failures[] = {{failure::static_port, kFailFreeze, 0}, {failure::pitot, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr Point kPivot = {airspeed::kPivotX, airspeed::kPivotY};
 constexpr uint32_t kDay = 0x83;
@@ -96,9 +97,9 @@ int32_t ZT84_CALL index_down(Point* point, uint32_t mouse_flags);
 int32_t ZT84_CALL index_up(Point* point, uint32_t mouse_flags);
 
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, 0xAB02),
-    child_area(1, 164, 20, 28, 2, 0x20200000, 0, &index_down),
-    child_area(21, 164, 20, 28, 1, 0x20200000, 0, &index_up),
+    parent_area(0, 0, 0, 0, help::airspeed_index_knob),
+    child_area(1, 164, 20, 28, kCursorDecrease, kMouseKnob, 0, &index_down),
+    child_area(21, 164, 20, 28, kCursorIncrease, kMouseKnob, 0, &index_up),
     end_of_parent(),
     end_of_list(),
 };

@@ -71,7 +71,7 @@ int32_t ZT84_CALL arm_click(Point* point, uint32_t flags);
 
 // ---- element tree --------------------------------------------------------------------------------
 
-const FailureRow failures[] = {{20, 3, 0}, {21, 3, 0}, {0, 0, 0}};
+const FailureRow failures[] = {{failure::electrical, kFailHide, 0}, {failure::avionics, kFailHide, 0}, {0, 0, 0}};
 
 constexpr IconElement icon(uint32_t id, Point position, uint32_t flags, ElementCallback callback, int32_t images,
                            const FailureRow* failure_list = failures, int32_t token = 0,
@@ -111,10 +111,10 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 // The concentric knob: turned by clicks below or above its middle, pulled by a click on it.
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0),
-    child_area(198, 85, 62, 41, 1, 0x20200000, 0, &raise_click),
-    child_area(198, 14, 62, 39, 2, 0x20200000, 0, &lower_click),
-    child_area(198, 53, 62, 32, 5, 0x20200000, 0, &mode_click),
-    child_area(25, 82, 25, 15, 5, 0x20000000, 0, &arm_click),
+    child_area(198, 85, 62, 41, kCursorIncrease, kMouseKnob, 0, &raise_click),
+    child_area(198, 14, 62, 39, kCursorDecrease, kMouseKnob, 0, &lower_click),
+    child_area(198, 53, 62, 32, kCursorHand, kMouseKnob, 0, &mode_click),
+    child_area(25, 82, 25, 15, kCursorHand, kMousePress, 0, &arm_click),
     end_of_parent(),
     end_of_list(),
 };

@@ -7,13 +7,14 @@
 
 #include "plates.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
 using namespace zt;
 using annunciator::kPlates;
 
-const FailureRow plate_failures[] = {{20, 3, 0}, {0, 0, 0}};
+const FailureRow plate_failures[] = {{failure::electrical, kFailHide, 0}, {0, 0, 0}};
 
 // Plate K shows its byte as the image index: 0 the dark plate, 1 the lit legend. The byte is
 // signed, so anything other than 0 or 1 gives an index outside the icon, which the panel system

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -82,8 +83,8 @@ double ZT84_CALL heading_text(double value);
 
 // ---- element tree: one chain, listed from its last element back to the background ---------------
 
-const FailureRow failures_a[] = {{20, 3, 0}, {21, 3, 0}, {8, 1, 0}, {0, 0, 0}};
-const FailureRow failures_b[] = {{20, 3, 0}, {21, 3, 0}, {14, 3, 0}, {0, 0, 0}};
+const FailureRow failures_a[] = {{failure::electrical, kFailHide, 0}, {failure::avionics, kFailHide, 0}, {failure::attitude, kFailFreeze, 0}, {0, 0, 0}};
+const FailureRow failures_b[] = {{failure::electrical, kFailHide, 0}, {failure::avionics, kFailHide, 0}, {failure::nav_receiver, kFailHide, 0}, {0, 0, 0}};
 
 constexpr ModuleVariable kNone = variable();
 constexpr Point kFaceCentre = {150, 150};
@@ -235,7 +236,7 @@ StaticImageElement background =
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // No clicks: one area that carries the help text over the whole gauge.
-MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB0D), end_of_parent(), end_of_list()};
+MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, help::attitude), end_of_parent(), end_of_list()};
 
 // ---- update routine: the steps before the element update ----------------------------------------
 

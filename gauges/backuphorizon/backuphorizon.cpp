@@ -3,6 +3,7 @@
 // below the lighting switch is drawn twice, as a day and a lit branch.
 
 #include "layout.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -18,8 +19,8 @@ double ZT84_CALL pitch(ModuleVariable* v);
 
 // ---- element tree, from the last element back to the background --------------------------------
 
-const FailureRow lighting_failures[] = {{20, 2, 0}, {0, 0, 0}};
-const FailureRow branch_failures[] = {{20, 0, 0}, {8, 1, 0}, {0, 0, 0}};
+const FailureRow lighting_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
+const FailureRow branch_failures[] = {{failure::electrical, kFailNothing, 0}, {failure::attitude, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr Point kFaceCentre = {bh::kCentre, bh::kCentre};
 constexpr Motion kNoMotion = {};
@@ -83,9 +84,9 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 // ---- mouse areas: the symbol knob sends the host's own events; no module code runs --------------
 
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, 0xAB0D),
-    child_area(bh::kKnobLeft, bh::kKnobTop, 20, 40, 2, 0x20200000, event::attitude_symbol_down),
-    child_area(bh::kKnobLeft + 20, bh::kKnobTop, 20, 40, 1, 0x20200000, event::attitude_symbol_up),
+    parent_area(0, 0, 0, 0, help::attitude),
+    child_area(bh::kKnobLeft, bh::kKnobTop, 20, 40, kCursorDecrease, kMouseKnob, event::attitude_symbol_down),
+    child_area(bh::kKnobLeft + 20, bh::kKnobTop, 20, 40, kCursorIncrease, kMouseKnob, event::attitude_symbol_up),
     end_of_parent(),
     end_of_list(),
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "layout.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -39,9 +40,9 @@ constexpr auto glide_slope_table = table(bn::kGlideSlopeRows);
 
 // ---- element tree, from the last element back to the background --------------------------------
 
-const FailureRow lighting_failures[] = {{20, 2, 0}, {0, 0, 0}};
-const FailureRow window_failures[] = {{20, 2, 0}, {21, 2, 0}, {14, 2, 0}, {0, 0, 0}};
-const FailureRow needle_failures[] = {{20, 1, 0}, {21, 1, 0}, {14, 1, 0}, {0, 0, 0}};
+const FailureRow lighting_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
+const FailureRow window_failures[] = {{failure::electrical, kFailZero, 0}, {failure::avionics, kFailZero, 0}, {failure::nav_receiver, kFailZero, 0}, {0, 0, 0}};
+const FailureRow needle_failures[] = {{failure::electrical, kFailFreeze, 0}, {failure::avionics, kFailFreeze, 0}, {failure::nav_receiver, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr Point kFaceCentre = {bn::kCentre, bn::kCentre};
 
@@ -111,10 +112,9 @@ ElementHeader* const element_list[] = {&face.header, nullptr};
 // ---- mouse areas: the course knob sends the host's course events --------------------------------
 
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, 0xAB72),
-    child_area(bn::kKnobLeft, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, 2, 0x20200000, event::course_dec),
-    child_area(bn::kKnobLeft + bn::kKnobHalfWidth, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, 1, 0x20200000,
-               event::course_inc),
+    parent_area(0, 0, 0, 0, help::backup_nav_knob),
+    child_area(bn::kKnobLeft, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, kCursorDecrease, kMouseKnob, event::course_dec),
+    child_area(bn::kKnobLeft + bn::kKnobHalfWidth, bn::kKnobTop, bn::kKnobHalfWidth, bn::kKnobHeight, kCursorIncrease, kMouseKnob, event::course_inc),
     end_of_parent(),
     end_of_list(),
 };

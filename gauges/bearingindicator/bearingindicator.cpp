@@ -4,6 +4,7 @@
 // selector show its position. The red HDG flag shows, and both needles rest pointing right, while
 // the heading reference is not valid. Card and needles exist as a day and a lit branch.
 
+#include "zt84/help.h"
 #include "zt84/adf2.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
@@ -42,10 +43,10 @@ int32_t ZT84_CALL toggle_right(Point* point, uint32_t flags);
 // ---- element tree -------------------------------------------------------------------------------
 
 const FailureRow no_failures[] = {{0, 0, 0}};
-const FailureRow lighting_failures[] = {{20, 2, 0}, {0, 0, 0}};
-const FailureRow card_failures[] = {{20, 1, 0}, {21, 1, 0}, {11, 1, 0}, {0, 0, 0}};
-const FailureRow flag_failures[] = {{21, 2, 0}, {0, 0, 0}};
-const FailureRow lamp_failures[] = {{21, 3, 0}, {0, 0, 0}};
+const FailureRow lighting_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
+const FailureRow card_failures[] = {{failure::electrical, kFailFreeze, 0}, {failure::avionics, kFailFreeze, 0}, {failure::compass, kFailFreeze, 0}, {0, 0, 0}};
+const FailureRow flag_failures[] = {{failure::avionics, kFailZero, 0}, {0, 0, 0}};
+const FailureRow lamp_failures[] = {{failure::avionics, kFailHide, 0}, {0, 0, 0}};
 
 constexpr Point kCardWindow = {32, 14};
 constexpr Point kCardCentre = {113, 95};
@@ -109,9 +110,9 @@ StaticImageElement background =
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, 0xAB5A),
-    child_area(13, 164, 40, 30, 5, kMousePress, 0, &toggle_left),
-    child_area(175, 164, 40, 30, 5, kMousePress, 0, &toggle_right),
+    parent_area(0, 0, 0, 0, help::bearing_indicator),
+    child_area(13, 164, 40, 30, kCursorHand, kMousePress, 0, &toggle_left),
+    child_area(175, 164, 40, 30, kCursorHand, kMousePress, 0, &toggle_right),
     end_of_parent(),
     end_of_list(),
 };

@@ -1,6 +1,7 @@
 // Vertical speed indicator: a ±4000 ft/min dial with a day and a lit needle.
 
 #include "calibration.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -27,8 +28,8 @@ constexpr auto make_calibration() {
 }
 constexpr auto calibration = make_calibration();
 
-const FailureRow dial_failures[] = {{20, 2, 0}, {0, 0, 0}};
-const FailureRow needle_failures[] = {{3, 2, 0}, {19, 1, 0}, {0, 0, 0}};
+const FailureRow dial_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
+const FailureRow needle_failures[] = {{failure::static_port, kFailZero, 0}, {failure::vertical_speed, kFailFreeze, 0}, {0, 0, 0}};
 
 double feet_per_minute(const ModuleVariable* v) {
   return clamp_value(v->value * kFeetPerMinutePerUnit, -4000.0, 4000.0);
@@ -56,7 +57,7 @@ StaticImageElement background =
     static_element(element_header(kStaticImage, 0x1000, {0, 0}, {0, 0}, lighting_icon_list, nullptr, 0x1));
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
-MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB76), end_of_parent(), end_of_list()};
+MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, help::vertical_speed), end_of_parent(), end_of_list()};
 
 // Swaps the day and lit needles when the panel lighting changes; the value picks the dial image
 // (0: an all-black image that lets the day dial show, 1: the lit dial).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -59,9 +60,9 @@ int32_t ZT84_CALL knob_right(Point* point, uint32_t flags);
 
 // ---- element tree: the two branches, each listed from its last element back to its head ----------
 
-const FailureRow failures[] = {{20, 1, 0}, {7, 1, 0}, {0, 0, 0}};
+const FailureRow failures[] = {{failure::electrical, kFailFreeze, 0}, {failure::altimeter, kFailFreeze, 0}, {0, 0, 0}};
 const FailureRow no_failures[] = {{0, 0, 0}};
-const FailureRow switch_failures[] = {{20, 2, 0}, {0, 0, 0}};
+const FailureRow switch_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
 
 constexpr Point kPivot = {153, 153};
 constexpr Point kPointerPivot = {5, 5};
@@ -146,10 +147,10 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // The setting knob at the lower right: its left half turns the setting down, its right half up.
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, 0xAB07),
-    parent_area(245, 245, 50, 50, 0xAB08),
-    child_area(0, 0, 25, 50, 2, 0x20200000, 0, &knob_left),
-    child_area(25, 0, 25, 50, 1, 0x20200000, 0, &knob_right),
+    parent_area(0, 0, 0, 0, help::altimeter),
+    parent_area(245, 245, 50, 50, help::baro_knob),
+    child_area(0, 0, 25, 50, kCursorDecrease, kMouseKnob, 0, &knob_left),
+    child_area(25, 0, 25, 50, kCursorIncrease, kMouseKnob, 0, &knob_right),
     end_of_parent(),
     end_of_parent(),
     end_of_list(),

@@ -3,6 +3,7 @@
 // up one notch" event, on the right half "flaps down one notch".
 
 #include "layout.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 using namespace zt;
 using namespace flap;
-
-constexpr uint32_t kHelpFlaps = 0xAB24;
 
 LightingState lighting;
 
@@ -28,7 +27,7 @@ constexpr auto make_calibration() {
 }
 constexpr auto calibration = make_calibration();
 
-const FailureRow dial_failures[] = {{20, 2, 0}, {0, 0, 0}};
+const FailureRow dial_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
 
 constexpr NeedleElement pointer_element(ElementHeader* const* next, uint32_t flags) {
   return needle_element(element_header(kNeedle, kPointer, {kPivotX, kPivotY}, {kPointerPivot, kPointerPivot}, next,
@@ -52,9 +51,9 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // The column x = 150 between the halves answers neither.
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, kHelpFlaps),
-    child_area(0, 0, 150, 300, 2, kMousePress, event::flaps_up_notch),
-    child_area(151, 0, 150, 300, 1, kMousePress, event::flaps_down_notch),
+    parent_area(0, 0, 0, 0, help::flaps),
+    child_area(0, 0, 150, 300, kCursorDecrease, kMousePress, event::flaps_up_notch),
+    child_area(151, 0, 150, 300, kCursorIncrease, kMousePress, event::flaps_down_notch),
     end_of_parent(),
     end_of_list(),
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine_readout/readout.h"
+#include "zt84/help.h"
 #include "zt84/tokens.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct GasGenerator {
   static constexpr const char* kTitle = "Analog/Digital NG Readout";
   static constexpr int32_t kToken = zt::token::gas_generator_speed;  // percent
   static constexpr int32_t kNominalWidth = 100;
-  static constexpr uint32_t kHelpId = 0xAB2F;
+  static constexpr uint32_t kHelpId = zt::help::gas_generator;
   static constexpr uint32_t kCoverBitmap = 0;
   static constexpr int32_t kOnesX = engine_readout::kOnesX;
   static constexpr bool kTensAlwaysLit = false;

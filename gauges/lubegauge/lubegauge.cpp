@@ -6,6 +6,7 @@
 
 #include "lcd_display/lcd_display.h"
 #include "lcd_display/lcd_rounding.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -34,8 +35,8 @@ double ZT84_CALL pressure_bar(ModuleVariable* v) {
   return round_half_down(v->value);
 }
 
-const FailureRow face_failures[] = {{20, 3, 0}, {0, 0, 0}};
-const FailureRow bar_failures[] = {{20, 3, 0}, {10, 1, 0}, {0, 0, 0}};
+const FailureRow face_failures[] = {{failure::electrical, kFailHide, 0}, {0, 0, 0}};
+const FailureRow bar_failures[] = {{failure::electrical, kFailHide, 0}, {failure::fluid_gauges, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr IconElement bar(uint32_t id, int32_t x, int32_t token, ElementCallback callback) {
   return icon_element(element_header(kIcon, id, {x, kBarY}, {0, 0}, nullptr, bar_failures, 0x7), variable(token),
@@ -53,9 +54,9 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 // Help texts over the two scales; no area answers a click.
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0),
-    parent_area(55, 21, 95, 257, 0xAB4F),  // temperature
+    parent_area(55, 21, 95, 257, help::oil_temperature),  // temperature
     end_of_parent(),
-    parent_area(150, 21, 95, 257, 0xAB4E),  // pressure
+    parent_area(150, 21, 95, 257, help::oil_pressure),  // pressure
     end_of_parent(),
     end_of_parent(),
     end_of_list(),

@@ -5,6 +5,7 @@
 // grey (panel lights) or red (flood lights) lighting, or nothing.
 
 #include "layout.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 using namespace zt;
 using namespace overhead;
-
-constexpr uint32_t kHelpAvionicTie = 0xAB0F;
-constexpr uint32_t kHelpBattery = 0xAB13;
-constexpr uint32_t kHelpGenerator = 0xAB7F;
 
 // ---- callbacks ----------------------------------------------------------------------------------
 
@@ -82,7 +79,7 @@ int32_t ZT84_CALL generator2_click(Point*, uint32_t) {
 // ---- element tree: the background and its thirteen children, in drawing order ---------------------
 
 const FailureRow no_failures[] = {{0, 0, 0}};
-const FailureRow lit_failures[] = {{20, 3, 0}, {0, 0, 0}};
+const FailureRow lit_failures[] = {{failure::electrical, kFailHide, 0}, {0, 0, 0}};
 
 constexpr IconElement icon(uint32_t id, Point position, uint32_t flags, const FailureRow* failures, int32_t token,
                            ElementCallback callback, int32_t images) {
@@ -128,17 +125,17 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 // The GEN 1 switch's child box is one pixel wider and taller than its parent, as on the panel.
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0),
-    parent_area(526, 30, 23, 29, kHelpAvionicTie),
-    child_area(0, 0, 23, 29, 5, kMousePress, 0, &avionic_tie_click),
+    parent_area(526, 30, 23, 29, help::avionics_switch),
+    child_area(0, 0, 23, 29, kCursorHand, kMousePress, 0, &avionic_tie_click),
     end_of_parent(),
-    parent_area(554, 109, 24, 27, kHelpBattery),
-    child_area(0, 0, 24, 27, 5, kMousePress, 0, &battery_click),
+    parent_area(554, 109, 24, 27, help::battery_switch),
+    child_area(0, 0, 24, 27, kCursorHand, kMousePress, 0, &battery_click),
     end_of_parent(),
-    parent_area(675, 110, 23, 26, kHelpGenerator),
-    child_area(0, 0, 24, 27, 5, kMousePress, 0, &generator1_click),
+    parent_area(675, 110, 23, 26, help::generator_switch),
+    child_area(0, 0, 24, 27, kCursorHand, kMousePress, 0, &generator1_click),
     end_of_parent(),
-    parent_area(508, 109, 24, 27, kHelpGenerator),
-    child_area(0, 0, 24, 27, 5, kMousePress, 0, &generator2_click),
+    parent_area(508, 109, 24, 27, help::generator_switch),
+    child_area(0, 0, 24, 27, kCursorHand, kMousePress, 0, &generator2_click),
     end_of_parent(),
     end_of_parent(),
     end_of_list(),

@@ -10,7 +10,7 @@ namespace {
 
 using namespace zt;
 
-const FailureRow lit_picture_failures[] = {{20, 3, 0}, {0, 0, 0}};
+const FailureRow lit_picture_failures[] = {{failure::electrical, kFailHide, 0}, {0, 0, 0}};
 
 LightingState lighting;
 

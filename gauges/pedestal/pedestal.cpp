@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "layout.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
 #include "zt84/tokens.h"
 
@@ -15,12 +16,6 @@ using namespace zt;
 using namespace pedestal;
 
 constexpr uint32_t kFuelValveOpen = 16383;
-
-constexpr uint32_t kHelpFlapLever = 0xAB25;
-constexpr uint32_t kHelpPowerLever = 0xAB6C;
-constexpr uint32_t kHelpConditionLever = 0xAB6A;
-
-constexpr uint32_t kLeverEvents = kMousePress | kMouseMove;  // 0x20800000: press and drag
 
 ModuleVariable fuel_valve = variable(token::fuel_valve);
 
@@ -80,8 +75,8 @@ int32_t ZT84_CALL condition_lever(Point* point, uint32_t) {
 
 // ---- element tree: background, lit pedestal, then the three handles over it ---------------------
 
-const FailureRow lit_failures[] = {{20, 2, 0}, {0, 0, 0}};
-const FailureRow handle_failures[] = {{20, 1, 0}, {0, 0, 0}};
+const FailureRow lit_failures[] = {{failure::electrical, kFailZero, 0}, {0, 0, 0}};
+const FailureRow handle_failures[] = {{failure::electrical, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr SliderElement handle(uint32_t id, Box rest, int32_t token, ElementCallback callback) {
   return slider_element(element_header(kSlider, id, {rest.x, rest.y}, {0, 0}, nullptr, handle_failures, 0x3), {}, 0.0,
@@ -103,18 +98,18 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 
 constexpr MouseArea lever_parent(Box b, uint32_t help_id) { return parent_area(b.x, b.y, b.w, b.h, help_id); }
 constexpr MouseArea lever_child(Box b, MouseCallback callback) {
-  return child_area(0, 0, b.w, b.h, 5, kLeverEvents, 0, callback);
+  return child_area(0, 0, b.w, b.h, kCursorHand, kMouseLever, 0, callback);
 }
 
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0),
-    lever_parent(kFlapBox, kHelpFlapLever),
+    lever_parent(kFlapBox, help::flap_lever),
     lever_child(kFlapBox, &flap_lever),
     end_of_parent(),
-    lever_parent(kPowerBox, kHelpPowerLever),
+    lever_parent(kPowerBox, help::power_lever),
     lever_child(kPowerBox, &power_lever),
     end_of_parent(),
-    lever_parent(kConditionBox, kHelpConditionLever),
+    lever_parent(kConditionBox, help::condition_lever),
     lever_child(kConditionBox, &condition_lever),
     end_of_parent(),
     end_of_parent(),

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zt84/help.h"
 #include "zt84/adf2.h"
 #include "zt84/gps.h"
 #include "zt84/module.h"
@@ -187,8 +188,8 @@ double ZT84_CALL ground_speed_text(double);
 
 // ---- element tree: one chain, listed from its last elements back to the background --------------
 
-const FailureRow failures[] = {{20, 3, 0}, {21, 3, 0}, {0, 0, 0}};
-const FailureRow card_failures[] = {{20, 3, 0}, {21, 3, 0}, {11, 1, 0}, {0, 0, 0}};
+const FailureRow failures[] = {{failure::electrical, kFailHide, 0}, {failure::avionics, kFailHide, 0}, {0, 0, 0}};
+const FailureRow card_failures[] = {{failure::electrical, kFailHide, 0}, {failure::avionics, kFailHide, 0}, {failure::compass, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr ModuleVariable kNone = variable();
 constexpr Point kCentre = {150, 150};
@@ -276,7 +277,7 @@ StaticImageElement background =
 ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // No clicks: one area that carries the help text over the whole gauge.
-MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, 0xAB36), end_of_parent(), end_of_list()};
+MouseArea mouse_areas[] = {parent_area(0, 0, 0, 0, help::situation_display), end_of_parent(), end_of_list()};
 
 // ---- update routine -----------------------------------------------------------------------------
 

@@ -6,7 +6,9 @@
 
 #include "lcd_display/lcd_display.h"
 #include "lcd_display/lcd_rounding.h"
+#include "zt84/help.h"
 #include "zt84/module.h"
+#include "zt84/tokens.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ double ZT84_CALL right_bar(ModuleVariable*) {
   return bar_segments(block().get(field::right_fuel_quantity), right_shown);
 }
 
-const FailureRow face_failures[] = {{20, 3, 0}, {10, 2, 0}, {0, 0, 0}};
-const FailureRow bar_failures[] = {{20, 3, 0}, {10, 1, 0}, {0, 0, 0}};
+const FailureRow face_failures[] = {{failure::electrical, kFailHide, 0}, {failure::fluid_gauges, kFailZero, 0}, {0, 0, 0}};
+const FailureRow bar_failures[] = {{failure::electrical, kFailHide, 0}, {failure::fluid_gauges, kFailFreeze, 0}, {0, 0, 0}};
 
 constexpr IconElement bar(uint32_t id, int32_t x, ElementCallback callback) {
   return icon_element(element_header(kIcon, id, {x, kBarY}, {0, 0}, nullptr, bar_failures, 0x7), variable(), callback,
@@ -70,7 +72,7 @@ ElementHeader* const element_list[] = {&background.header, nullptr};
 
 // The whole gauge carries the help text; a click does nothing.
 MouseArea mouse_areas[] = {
-    parent_area(0, 0, 0, 0, 0xAB26),
+    parent_area(0, 0, 0, 0, help::fuel_quantity),
     end_of_parent(),
     end_of_list(),
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine_readout/readout.h"
+#include "zt84/help.h"
 #include "zt84/tokens.h"
 
 namespace {
@@ -11,7 +12,7 @@ struct Torque {
   static constexpr const char* kTitle = "Analog/Digital TRQ Readout";
   static constexpr int32_t kToken = zt::token::torque;  // fraction of full torque
   static constexpr int32_t kNominalWidth = 83;
-  static constexpr uint32_t kHelpId = 0xAB70;
+  static constexpr uint32_t kHelpId = zt::help::torque;
   static constexpr uint32_t kCoverBitmap = engine_readout::kTorqueCoverBitmap;
   static constexpr int32_t kOnesX = engine_readout::kOnesXWithDecimalPoint;
   static constexpr bool kTensAlwaysLit = true;  // at least "0.0"

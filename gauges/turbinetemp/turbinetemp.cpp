@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine_readout/readout.h"
+#include "zt84/help.h"
 #include "zt84/tokens.h"
 
 namespace {
@@ -11,7 +12,7 @@ struct Itt {
   static constexpr const char* kTitle = "Analog/Digital ITT Readout";
   static constexpr int32_t kToken = zt::token::turbine_temperature;  // degrees Rankine
   static constexpr int32_t kNominalWidth = 83;
-  static constexpr uint32_t kHelpId = 0xAB23;
+  static constexpr uint32_t kHelpId = zt::help::turbine_temperature;
   static constexpr uint32_t kCoverBitmap = engine_readout::kIttCoverBitmap;
   static constexpr int32_t kOnesX = engine_readout::kOnesX;
   static constexpr bool kTensAlwaysLit = false;

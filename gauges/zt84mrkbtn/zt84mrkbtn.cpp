@@ -50,7 +50,7 @@ int32_t ZT84_CALL toggle(Point*, uint32_t) {
 
 MouseArea mouse_areas[] = {
     parent_area(0, 0, 0, 0),
-    child_area(0, 0, 7, 15, 5, kMousePress, 0, &toggle),
+    child_area(0, 0, 7, 15, kCursorHand, kMousePress, 0, &toggle),
     end_of_parent(),
     end_of_list(),
 };

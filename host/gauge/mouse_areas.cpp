@@ -1,4 +1,5 @@
 #include "panelhost/mouse_areas.h"
+#include "zt84/limits.h"
 
 #include <stdexcept>
 #include <string>
@@ -6,13 +7,11 @@
 namespace panelhost {
 
 std::vector<AreaLayout> layout_areas(const zt::MouseArea* list, zt::Point size) {
-  constexpr int kMaxRows = 4096;
-  constexpr int kMaxDepth = 64;
   std::vector<AreaLayout> out;
   if (list == nullptr) return out;
   std::vector<Box> open{Box{0, 0, size.x, size.y}};
   for (int i = 0;; ++i) {
-    if (i >= kMaxRows) throw std::runtime_error("mouse area list has no end-of-list row");
+    if (i >= static_cast<int>(zt::limit::kAreaRows)) throw std::runtime_error("mouse area list has no end-of-list row");
     const zt::MouseArea& row = list[i];
     const Box& enclosing = open.back();
     switch (row.area_type) {
@@ -20,7 +19,7 @@ std::vector<AreaLayout> layout_areas(const zt::MouseArea* list, zt::Point size) 
         if (open.size() != 1) throw std::runtime_error("mouse area list ends inside an open parent");
         return out;
       case zt::kAreaParent: {
-        if (static_cast<int>(open.size()) > kMaxDepth) throw std::runtime_error("mouse areas nest too deeply");
+        if (static_cast<int>(open.size()) > zt::limit::kAreaDepth) throw std::runtime_error("mouse areas nest too deeply");
         Box box = (row.box[2] == 0 && row.box[3] == 0)
                       ? enclosing
                       : Box{enclosing.x + row.box[0], enclosing.y + row.box[1], row.box[2], row.box[3]};

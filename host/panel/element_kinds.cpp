@@ -7,14 +7,12 @@
 
 #include "evaluation.h"
 #include "zt84/convert.h"
+#include "zt84/limits.h"
 #include "zt84/records800.h"
 
 namespace panelhost {
 namespace {
 
-constexpr int32_t kMaxChars = 4096;
-constexpr int32_t kMaxImages = 4096;
-constexpr uint32_t kMaxRows = 4096;
 
 template <typename T>
 T& as(zt::ElementHeader& element) {
@@ -38,7 +36,7 @@ void no_limits(const zt::ElementHeader&, const ModuleImage&, const std::string&)
 
 void check_needle(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
   const auto& needle = as<zt::NeedleElement>(e);
-  if (needle.calibration_rows > kMaxRows || (needle.calibration_rows > 0 && needle.calibration_table == nullptr))
+  if (needle.calibration_rows > zt::limit::kCalibrationRows || (needle.calibration_rows > 0 && needle.calibration_table == nullptr))
     throw HostError(where + " has a calibration table of " + std::to_string(needle.calibration_rows) + " rows");
   if (needle.calibration_rows > 0 &&
       !image.holds(needle.calibration_table, needle.calibration_rows * sizeof(zt::NonlinearityRow)))
@@ -49,7 +47,7 @@ void check_needle(const zt::ElementHeader& e, const ModuleImage& image, const st
 void check_string(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
   const auto& string = as<zt::StringElement>(e);
   int32_t n = string.char_count;
-  if (n < 0 || n > kMaxChars) throw HostError(where + " has char_count " + std::to_string(n));
+  if (n < 1 || n > zt::limit::kChars) throw HostError(where + " has char_count " + std::to_string(n));
   check_code(string.string_callback, image, where);
 }
 
@@ -80,7 +78,7 @@ int32_t icon_images(const zt::ElementHeader& e) {
 template <typename Icon>
 void check_icon(const zt::ElementHeader& e, const ModuleImage& image, const std::string& where) {
   int32_t n = icon_images<Icon>(e);
-  if (n < 1 || n > kMaxImages) throw HostError(where + " has image_count " + std::to_string(n));
+  if (n < 1 || n > zt::limit::kIconImages) throw HostError(where + " has image_count " + std::to_string(n));
   check_code(as<Icon>(e).callback, image, where);
 }
 
@@ -187,32 +185,54 @@ void update_string(Evaluation& ev, Node& node) {
   string.text = node.text.data();
 }
 
+// ---- the motions of each record ----
+
+constexpr MotionField kNeedleMotions[] = {{"value", offsetof(zt::NeedleElement, source), offsetof(zt::NeedleElement, callback)}};
+constexpr MotionField kIconMotions[] = {{"value", offsetof(zt::IconElement, source), offsetof(zt::IconElement, callback)}};
+constexpr MotionField kIcon800Motions[] = {{"value", offsetof(zt::IconElement800, source), offsetof(zt::IconElement800, callback)}};
+constexpr MotionField kSliderMotions[] = {{"x", offsetof(zt::SliderElement, source_x), offsetof(zt::SliderElement, callback_x)},
+                                          {"y", offsetof(zt::SliderElement, source_y), offsetof(zt::SliderElement, callback_y)}};
+constexpr MotionField kMovingMotions[] = {
+    {"x", offsetof(zt::MovingImageElement, source_x), offsetof(zt::MovingImageElement, callback_x)},
+    {"y", offsetof(zt::MovingImageElement, source_y), offsetof(zt::MovingImageElement, callback_y)}};
+constexpr MotionField kSpriteMotions[] = {
+    {"x", offsetof(zt::SpriteElement, source_x), offsetof(zt::SpriteElement, callback_x)},
+    {"y", offsetof(zt::SpriteElement, source_y), offsetof(zt::SpriteElement, callback_y)},
+    {"angle", offsetof(zt::SpriteElement, source_angle), offsetof(zt::SpriteElement, callback_angle)}};
+
 constexpr ElementKind kStatic610 = {.name = "static", .images = Images::one, .image_step = 3,
                                     .shows = 0, .pictured = 0, .record_size = sizeof(zt::StaticImageElement),
+                                    .motions = {}, .string_callback = 0,
                                     .check = &no_limits, .image_count = &no_images, .attach = &attach_image,
                                     .update = &update_static};
 constexpr ElementKind kNeedle610 = {.name = "needle", .images = Images::one, .image_step = 3,
                                     .shows = kShowsValue | kShowsAngle, .pictured = kShowsAngle, .record_size = sizeof(zt::NeedleElement),
+                                    .motions = kNeedleMotions, .string_callback = 0,
                                     .check = &check_needle, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_needle};
 constexpr ElementKind kString610 = {.name = "string", .images = Images::none, .image_step = 3,
                                     .shows = kShowsValue | kShowsText, .pictured = kShowsText, .record_size = sizeof(zt::StringElement),
+                                    .motions = {}, .string_callback = offsetof(zt::StringElement, string_callback),
                                     .check = &check_string, .image_count = &no_images, .attach = &attach_text,
                                     .update = &update_string};
 constexpr ElementKind kSlider610 = {.name = "slider", .images = Images::one, .image_step = 3,
                                     .shows = kShowsPosition, .pictured = kShowsPosition, .record_size = sizeof(zt::SliderElement),
+                                    .motions = kSliderMotions, .string_callback = 0,
                                     .check = &check_slider, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_slider};
 constexpr ElementKind kIcon610 = {.name = "icon", .images = Images::icon_set, .image_step = 3,
                                     .shows = kShowsValue | kShowsImage, .pictured = kShowsImage, .record_size = sizeof(zt::IconElement),
+                                    .motions = kIconMotions, .string_callback = 0,
                                     .check = &check_icon<zt::IconElement>, .image_count = &icon_images<zt::IconElement>, .attach = &no_words,
                                     .update = &update_icon<zt::IconElement>};
 constexpr ElementKind kMoving610 = {.name = "moving", .images = Images::image_and_mask, .image_step = 3,
                                     .shows = kShowsPosition, .pictured = kShowsPosition, .record_size = sizeof(zt::MovingImageElement),
+                                    .motions = kMovingMotions, .string_callback = 0,
                                     .check = &check_moving, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_moving};
 constexpr ElementKind kSprite610 = {.name = "sprite", .images = Images::image_and_mask, .image_step = 3,
                                     .shows = kShowsPosition | kShowsAngle, .pictured = kShowsPosition | kShowsAngle, .record_size = sizeof(zt::SpriteElement),
+                                    .motions = kSpriteMotions, .string_callback = 0,
                                     .check = &check_sprite, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_sprite};
 
@@ -220,10 +240,12 @@ constexpr ElementKind kSprite610 = {.name = "sprite", .images = Images::image_an
 // apart.
 constexpr ElementKind kStatic800 = {.name = "static", .images = Images::one, .image_step = 1,
                                     .shows = 0, .pictured = 0, .record_size = sizeof(zt::StaticImageElement800),
+                                    .motions = {}, .string_callback = 0,
                                     .check = &no_limits, .image_count = &no_images, .attach = &record_image,
                                     .update = &update_static};
 constexpr ElementKind kIcon800 = {.name = "icon", .images = Images::icon_set, .image_step = 1,
                                     .shows = kShowsValue | kShowsImage, .pictured = kShowsImage, .record_size = sizeof(zt::IconElement800),
+                                    .motions = kIcon800Motions, .string_callback = 0,
                                     .check = &check_icon<zt::IconElement800>, .image_count = &icon_images<zt::IconElement800>, .attach = &no_words,
                                     .update = &update_icon<zt::IconElement800>};
 
@@ -264,7 +286,7 @@ std::vector<uint32_t> image_ids(const ElementKind& kind, const zt::ElementHeader
       return {id(0), id(1)};
     case Images::icon_set: {
       std::vector<uint32_t> ids;
-      int32_t n = kind.image_count(e);
+      int32_t n = std::min(kind.image_count(e), zt::limit::kIconImages);
       for (int32_t k = 0; k < n; ++k) ids.push_back(id(static_cast<uint32_t>(k)));
       return ids;
     }

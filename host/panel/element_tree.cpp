@@ -4,14 +4,15 @@
 
 #include "element_tree.h"
 #include "panelhost/element_kinds.h"
+#include "zt84/limits.h"
 
 namespace panelhost {
 namespace {
 
-constexpr int kMaxDepth = 64;
-constexpr std::size_t kMaxElements = 4096;
-constexpr std::size_t kMaxChildren = 1024;
-constexpr std::size_t kMaxFailureRows = 4096;
+using zt::limit::kChildren;
+using zt::limit::kElements;
+using zt::limit::kFailureRows;
+using zt::limit::kTreeDepth;
 
 // Why an element's kind is refused: no layout has it, or the layout of the gauge's header lacks it.
 std::string refused_kind(const Gauge& gauge, std::size_t index, int32_t kind) {
@@ -25,7 +26,7 @@ std::string refused_kind(const Gauge& gauge, std::size_t index, int32_t kind) {
 // A failure list lies within the module and ends with a row of key 0.
 void check_failure_list(const zt::FailureRow* rows, const ModuleImage& image, const std::string& where) {
   for (std::size_t i = 0;; ++i) {
-    if (i == kMaxFailureRows || !image.holds(rows + i, sizeof *rows))
+    if (i == kFailureRows || !image.holds(rows + i, sizeof *rows))
       throw HostError(where + " has a failure list without its terminating row within the module");
     if (rows[i].failure_key == 0) return;
   }
@@ -49,8 +50,8 @@ void build_element_tree(Gauge& gauge) {
     std::string element = "element " + std::to_string(gauge.nodes.size());
     if (!image.holds(e, sizeof *e)) throw HostError(element + " does not lie within the module");
     if (!seen.insert(e).second) throw HostError("its element tree loops (an element appears twice)");
-    if (item.depth >= kMaxDepth) throw HostError("its element tree is nested more than " + std::to_string(kMaxDepth) + " deep");
-    if (seen.size() > kMaxElements) throw HostError("its element tree has more than " + std::to_string(kMaxElements) + " elements");
+    if (item.depth >= kTreeDepth) throw HostError("its element tree is nested more than " + std::to_string(kTreeDepth) + " deep");
+    if (seen.size() > kElements) throw HostError("its element tree has more than " + std::to_string(kElements) + " elements");
     const ElementKind* kind = element_kind(*gauge.layout, e->kind);
     if (kind == nullptr) throw HostError(refused_kind(gauge, gauge.nodes.size(), e->kind));
     Node node;
@@ -69,7 +70,7 @@ void build_element_tree(Gauge& gauge) {
     if (e->next_elements != nullptr) {
       std::size_t count = 0;
       for (;; ++count) {
-        if (count > kMaxChildren || !image.holds(e->next_elements + count, sizeof(void*)))
+        if (count > kChildren || !image.holds(e->next_elements + count, sizeof(void*)))
           throw HostError(where + " has a child list without its terminating null within the module");
         if (e->next_elements[count] == nullptr) break;
       }

@@ -9,6 +9,7 @@
 #include "panelhost/loading.h"
 #include "call_scope.h"
 #include "panelhost/element_kinds.h"
+#include "zt84/limits.h"
 #include "zt84/records800.h"
 
 namespace panelhost {
@@ -46,6 +47,9 @@ void read_exports(Gauge& g) {
   if (!h.query_routine || !h.install_routine || !h.initialize_routine || !h.update_routine || !h.generate_routine ||
       !h.draw_routine || !h.kill_routine)
     throw HostError("its gauge header lacks one of the seven routines");
+  if (h.nominal_width < 1 || h.nominal_width > zt::limit::kNominalWidth)
+    throw HostError("its nominal width " + std::to_string(h.nominal_width) + " is out of range (1 to " +
+                    std::to_string(zt::limit::kNominalWidth) + ")");
   for (const void* routine :
        {reinterpret_cast<const void*>(h.query_routine), reinterpret_cast<const void*>(h.install_routine),
         reinterpret_cast<const void*>(h.initialize_routine), reinterpret_cast<const void*>(h.update_routine),

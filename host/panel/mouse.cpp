@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "call_scope.h"
+#include "zt84/limits.h"
 
 namespace panelhost {
 
@@ -18,8 +19,7 @@ namespace {
 // Why a mouse area list cannot be read: a row outside the module (through its end-of-list row),
 // a child's callback outside its code; empty when it can.
 std::string unreadable_areas(const ModuleImage& image, const zt::MouseArea* list) {
-  constexpr int kMaxRows = 4096;
-  for (int i = 0; i < kMaxRows; ++i) {
+  for (std::size_t i = 0; i < zt::limit::kAreaRows; ++i) {
     const zt::MouseArea* row = list + i;
     if (!image.holds(row, sizeof *row)) return "mouse area row " + std::to_string(i) + " does not lie within the module";
     if (row->area_type == zt::kAreaEndOfList) break;
@@ -95,7 +95,7 @@ const AreaLayout* Host::mouse_target(Gauge& g, int x, int y, uint32_t event) {
 
 bool Host::mouse(Gauge& g, int x, int y, uint32_t event) {
   const AreaLayout* area = mouse_target(g, x, y, event);
-  if ((event & kMouseRelease) != 0) capture_ = {};
+  if ((event & zt::kMouseRelease) != 0) capture_ = {};
   if (area == nullptr || (area->row->mouse_flags & event) == 0) return false;
   if (area->row->event_id != 0) {
     key_event(g, area->row->event_id, 0);

@@ -229,7 +229,7 @@ constexpr ProbeCommand kCommands[] = {
     {"click", "click [MODULE] X Y", &mouse<zt::kMousePress>},
     {"hold", "hold [MODULE] X Y", &mouse<zt::kMouseRepeat>},
     {"drag", "drag [MODULE] X Y", &mouse<zt::kMouseMove>},
-    {"release", "release [MODULE] X Y", &mouse<kMouseRelease>},
+    {"release", "release [MODULE] X Y", &mouse<zt::kMouseRelease>},
     {"kill", "kill [MODULE]", &lifecycle<&Host::kill>},
     {"install", "install [MODULE]", &lifecycle<&Host::install>},
     {"unload", "unload [MODULE]", &lifecycle<&Host::unload>},

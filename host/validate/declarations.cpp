@@ -13,6 +13,7 @@
 #include "panelhost/module_image.h"
 #include "panelhost/mouse_areas.h"
 #include "records.h"
+#include "zt84/limits.h"
 #include "zt84/records800.h"
 #include "zt84/services.h"
 #include "zt84/tokens.h"
@@ -28,11 +29,11 @@ T unaligned(const T* at) {
   return value;
 }
 
-constexpr int kMaxDepth = 64;
-constexpr std::size_t kMaxElements = 4096;
-constexpr std::size_t kMaxChildren = 1024;
-constexpr std::size_t kMaxFailureRows = 64;
-constexpr std::size_t kMaxAreaRows = 4096;
+using zt::limit::kAreaRows;
+using zt::limit::kChildren;
+using zt::limit::kElements;
+using zt::limit::kFailureRows;
+using zt::limit::kTreeDepth;
 constexpr uint32_t kKnownMouseBits = zt::kMousePress | zt::kMouseRepeat | zt::kMouseMove;
 
 bool all_zero(const void* p, std::size_t n) {
@@ -96,7 +97,7 @@ void check_header(const zt::ModuleLinkage& linkage, const zt::GaugeHeader& h, co
            !image.runs(reinterpret_cast<const void*>(h.kill_routine)))
     fail(r, kHeader, "its gauge header names a routine outside the module's code");
   if (h.zero40 != 0) fail(r, kHeader, "its gauge header's word at 40 is not 0");
-  if (h.nominal_width <= 0 || h.nominal_width > 4096)
+  if (h.nominal_width <= 0 || h.nominal_width > zt::limit::kNominalWidth)
     fail(r, kHeader, "its nominal width " + std::to_string(h.nominal_width) + " is out of range");
   std::size_t owned = v800 ? sizeof h.host_owned : sizeof h.host_owned + sizeof h.mouse_areas + sizeof h.gauge_callback;
   if (!all_zero(h.host_owned, owned)) fail(r, kHeader, "its gauge header's host-owned words are not zero");
@@ -118,7 +119,7 @@ bool host_words_zero(int32_t version, const zt::ElementHeader& e) {
 void check_failure_list(const zt::FailureRow* rows, const std::string& where, const ModuleImage& image, Results& r) {
   if (rows == nullptr) return;
   for (std::size_t i = 0;; ++i) {
-    if (i == kMaxFailureRows || !image.holds(rows + i, sizeof *rows)) {
+    if (i == kFailureRows || !image.holds(rows + i, sizeof *rows)) {
       fail(r, kFailureLists, where + ": its failure list has no terminating row (key 0)");
       return;
     }
@@ -127,7 +128,7 @@ void check_failure_list(const zt::FailureRow* rows, const std::string& where, co
     bool known = false;
     for (int32_t k : zt::kFailureKeys) known = known || k == row.failure_key;
     if (!known) fail(r, kFailureLists, where + ": failure row " + std::to_string(i) + " has unknown key " + std::to_string(row.failure_key));
-    if (row.failure_action < 0 || row.failure_action > 3)
+    if (row.failure_action < zt::kFailNothing || row.failure_action > zt::kFailHide)
       fail(r, kFailureLists, where + ": failure row " + std::to_string(i) + " has action " + std::to_string(row.failure_action));
     if (row.reserved != 0) fail(r, kFailureLists, where + ": failure row " + std::to_string(i) + " has a reserved word that is not 0");
   }
@@ -138,7 +139,7 @@ void check_calibration(const zt::NeedleElement& n, const std::string& where, con
     if (n.calibration_table != nullptr) fail(r, kCalibration, where + ": a calibration table of 0 rows");
     return;
   }
-  if (n.calibration_table == nullptr || n.calibration_rows > 4096 ||
+  if (n.calibration_table == nullptr || n.calibration_rows > zt::limit::kCalibrationRows ||
       !image.holds(n.calibration_table, n.calibration_rows * sizeof(zt::NonlinearityRow))) {
     fail(r, kCalibration, where + ": its calibration table of " + std::to_string(n.calibration_rows) + " rows does not lie within the module");
     return;
@@ -163,7 +164,7 @@ void check_calibration(const zt::NeedleElement& n, const std::string& where, con
 }
 
 void check_string_record(const zt::StringElement& s, const std::string& where, Results& r) {
-  if (s.char_count < 1 || s.char_count > 4096) fail(r, kStringBoxes, where + ": char_count " + std::to_string(s.char_count));
+  if (s.char_count < 1 || s.char_count > zt::limit::kChars) fail(r, kStringBoxes, where + ": char_count " + std::to_string(s.char_count));
   if (strnlen(s.font_face, sizeof s.font_face) == sizeof s.font_face || s.font_face[0] == '\0')
     fail(r, kStringBoxes, where + ": its font face is empty or not terminated within 32 characters");
   if (s.box_size.x <= 0 || s.box_size.y <= 0)
@@ -193,12 +194,12 @@ void check_tree(const zt::GaugeHeader& h, const ModuleImage& image, Results& r) 
       fail(r, kElementTree, where + " appears twice: the tree loops or shares an element");
       return;
     }
-    if (item.depth >= kMaxDepth) {
-      fail(r, kElementTree, "the tree is nested more than " + std::to_string(kMaxDepth) + " deep");
+    if (item.depth >= kTreeDepth) {
+      fail(r, kElementTree, "the tree is nested more than " + std::to_string(kTreeDepth) + " deep");
       return;
     }
-    if (seen.size() > kMaxElements) {
-      fail(r, kElementTree, "the tree has more than " + std::to_string(kMaxElements) + " elements");
+    if (seen.size() > kElements) {
+      fail(r, kElementTree, "the tree has more than " + std::to_string(kElements) + " elements");
       return;
     }
     ++index;
@@ -229,7 +230,7 @@ void check_tree(const zt::GaugeHeader& h, const ModuleImage& image, Results& r) 
     if (e->next_elements == nullptr) continue;
     std::size_t count = 0;
     for (;; ++count) {
-      if (count > kMaxChildren || !image.holds(e->next_elements + count, sizeof(void*))) {
+      if (count > kChildren || !image.holds(e->next_elements + count, sizeof(void*))) {
         fail(r, kElementTree, where + " has a child list without its terminating null");
         count = 0;
         break;
@@ -246,7 +247,7 @@ void check_areas(const zt::MouseArea* rows, const ModuleImage* image, Results& r
   if (rows == nullptr) return;
   int open = 0;
   for (std::size_t i = 0;; ++i) {
-    if (i == kMaxAreaRows || (image != nullptr && !image->holds(rows + i, sizeof *rows))) {
+    if (i == kAreaRows || (image != nullptr && !image->holds(rows + i, sizeof *rows))) {
       fail(r, kMouseAreas, "the mouse area list has no end-of-list row");
       return;
     }

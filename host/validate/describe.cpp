@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "records.h"
+#include "zt84/limits.h"
 #include "zt84/records800.h"
 
 namespace panelhost::validate {
@@ -38,7 +39,7 @@ json ranged(const zt::ModuleVariable& source, zt::ElementCallback callback, doub
 json failures(const zt::FailureRow* rows) {
   json out = json::array();
   if (rows == nullptr) return out;
-  for (int i = 0; i < 64 && rows[i].failure_key != 0; ++i) out.push_back({rows[i].failure_key, rows[i].failure_action});
+  for (std::size_t i = 0; i < zt::limit::kFailureRows && rows[i].failure_key != 0; ++i) out.push_back({rows[i].failure_key, rows[i].failure_action});
   return out;
 }
 
@@ -49,7 +50,7 @@ void describe_610(const zt::ElementHeader& e, json& el) {
       el["source"] = motion(n.source, n.callback);
       el["reference_point"] = point(n.reference_point);
       json rows = json::array();
-      for (uint32_t i = 0; n.calibration_table != nullptr && i < n.calibration_rows && i < 4096; ++i) {
+      for (uint32_t i = 0; n.calibration_table != nullptr && i < n.calibration_rows && i < zt::limit::kCalibrationRows; ++i) {
         const zt::NonlinearityRow& row = n.calibration_table[i];
         rows.push_back({{"point", point(row.point)}, {"value", number(row.row_value)}, {"degrees", number(row.row_degrees)}});
       }
@@ -142,7 +143,7 @@ json areas(const zt::MouseArea* rows) {
   static const char* const types[] = {"end_of_list", "parent", "child", "end_of_parent"};
   json out = json::array();
   if (rows == nullptr) return out;
-  for (int i = 0; i < 4096; ++i) {
+  for (std::size_t i = 0; i < zt::limit::kAreaRows; ++i) {
     const zt::MouseArea& row = rows[i];
     bool known = row.area_type >= 0 && row.area_type <= 3;
     json a = {{"type", known ? types[row.area_type] : "unknown"}};

@@ -12,6 +12,7 @@
 #include "panelhost/mouse_areas.h"
 #include "allocation_count.h"
 #include "records.h"
+#include "zt84/limits.h"
 #include "zt84/tokens.h"
 
 namespace panelhost::validate {
@@ -92,7 +93,7 @@ std::vector<int32_t> failure_keys_of(const Gauge& g) {
   std::set<int32_t> keys(std::begin(zt::kFailureKeys), std::end(zt::kFailureKeys));
   for (const Node& node : g.nodes)
     if (const zt::FailureRow* rows = node.element->failure_list)
-      for (int i = 0; i < 64 && rows[i].failure_key != 0; ++i) keys.insert(rows[i].failure_key);
+      for (std::size_t i = 0; i < zt::limit::kFailureRows && rows[i].failure_key != 0; ++i) keys.insert(rows[i].failure_key);
   return {keys.begin(), keys.end()};
 }
 

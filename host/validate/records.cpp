@@ -1,114 +1,51 @@
 #include "records.h"
 
-#include <cstdio>
-
-#include "zt84/records800.h"
+#include "panelhost/element_kinds.h"
 
 namespace panelhost::validate {
 namespace {
 
-template <typename T>
-T& as(zt::ElementHeader& e) {
-  return reinterpret_cast<T&>(e);
+// The kind's rules in the version's layout, or null.
+const ElementKind* kind_of(int32_t version, int32_t kind) {
+  const HeaderLayout* layout = header_layout(version);
+  return layout != nullptr ? element_kind(*layout, kind) : nullptr;
 }
-template <typename T>
-const T& as(const zt::ElementHeader& e) {
-  return reinterpret_cast<const T&>(e);
-}
-
-bool is800(int32_t version) { return version == zt::kGaugeVersion800; }
 
 }  // namespace
 
-bool kind_known(int32_t version, int32_t kind) {
-  if (is800(version)) return kind == zt::kStaticImage || kind == zt::kIcon;
-  return kind >= zt::kStaticImage && kind <= zt::kSprite;
-}
+bool kind_known(int32_t version, int32_t kind) { return kind_of(version, kind) != nullptr; }
 
 const char* kind_label(int32_t kind) {
-  static const char* const names[] = {"static", "needle", "string", "slider", "icon", "moving", "sprite"};
-  return kind >= 0 && kind <= zt::kSprite ? names[kind] : "unknown";
+  const ElementKind* k = kind_of(zt::kGaugeVersion, kind);  // the layout with every kind
+  return k != nullptr ? k->name : "unknown";
 }
 
 std::vector<MotionSlot> motions(int32_t version, zt::ElementHeader& e) {
-  if (is800(version)) {
-    if (e.kind != zt::kIcon) return {};
-    auto& icon = as<zt::IconElement800>(e);
-    return {{"value", &icon.source, &icon.callback}};
-  }
-  switch (e.kind) {
-    case zt::kNeedle: {
-      auto& n = as<zt::NeedleElement>(e);
-      return {{"value", &n.source, &n.callback}};
-    }
-    case zt::kIcon: {
-      auto& i = as<zt::IconElement>(e);
-      return {{"value", &i.source, &i.callback}};
-    }
-    case zt::kSlider: {
-      auto& s = as<zt::SliderElement>(e);
-      return {{"x", &s.source_x, &s.callback_x}, {"y", &s.source_y, &s.callback_y}};
-    }
-    case zt::kMovingImage: {
-      auto& m = as<zt::MovingImageElement>(e);
-      return {{"x", &m.source_x, &m.callback_x}, {"y", &m.source_y, &m.callback_y}};
-    }
-    case zt::kSprite: {
-      auto& s = as<zt::SpriteElement>(e);
-      return {{"x", &s.source_x, &s.callback_x}, {"y", &s.source_y, &s.callback_y}, {"angle", &s.source_angle, &s.callback_angle}};
-    }
-    default:
-      return {};
-  }
+  std::vector<MotionSlot> slots;
+  if (const ElementKind* k = kind_of(version, e.kind))
+    for (const MotionField& m : k->motions) slots.push_back({m.name, motion_source(e, m), motion_callback(e, m)});
+  return slots;
 }
 
 zt::StringCallback* string_callback(int32_t version, zt::ElementHeader& e) {
-  if (is800(version) || e.kind != zt::kString) return nullptr;
-  return &as<zt::StringElement>(e).string_callback;
+  const ElementKind* k = kind_of(version, e.kind);
+  if (k == nullptr || k->string_callback == 0) return nullptr;
+  return reinterpret_cast<zt::StringCallback*>(reinterpret_cast<char*>(&e) + k->string_callback);
 }
 
 int32_t icon_images(int32_t version, const zt::ElementHeader& e) {
-  if (e.kind != zt::kIcon) return 0;
-  return is800(version) ? as<zt::IconElement800>(e).image_count : as<zt::IconElement>(e).image_count;
+  const ElementKind* k = kind_of(version, e.kind);
+  return k != nullptr ? k->image_count(e) : 0;
 }
 
 std::vector<uint32_t> bitmap_ids(int32_t version, const zt::ElementHeader& e) {
-  uint32_t step = is800(version) ? 1 : 3;
-  switch (e.kind) {
-    case zt::kString:
-      return {};
-    case zt::kIcon: {
-      std::vector<uint32_t> ids;
-      int32_t n = icon_images(version, e);
-      for (int32_t k = 0; k < n && k < 4096; ++k) ids.push_back(e.resource_id + step * static_cast<uint32_t>(k));
-      return ids;
-    }
-    case zt::kMovingImage:
-    case zt::kSprite:
-      return {e.resource_id, e.resource_id + step};
-    default:
-      return {e.resource_id};
-  }
+  const ElementKind* k = kind_of(version, e.kind);
+  return k != nullptr ? image_ids(*k, e) : std::vector<uint32_t>{};
 }
 
 std::size_t record_size(int32_t version, int32_t kind) {
-  if (is800(version)) return kind == zt::kIcon ? sizeof(zt::IconElement800) : sizeof(zt::StaticImageElement800);
-  switch (kind) {
-    case zt::kNeedle:
-      return sizeof(zt::NeedleElement);
-    case zt::kString:
-      return sizeof(zt::StringElement);
-    case zt::kSlider:
-      return sizeof(zt::SliderElement);
-    case zt::kIcon:
-      return sizeof(zt::IconElement);
-    case zt::kMovingImage:
-      return sizeof(zt::MovingImageElement);
-    case zt::kSprite:
-      return sizeof(zt::SpriteElement);
-    default:
-      return sizeof(zt::StaticImageElement);
-  }
+  const ElementKind* k = kind_of(version, kind);
+  return k != nullptr ? k->record_size : sizeof(zt::ElementHeader);
 }
 
 }  // namespace panelhost::validate

@@ -119,7 +119,7 @@ constexpr StringElement string_element(const ElementHeader& header, ModuleVariab
 
 // Mouse area rows.
 constexpr MouseArea parent_area(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t help_id = 0) {
-  return MouseArea{kAreaParent, {x, y, w, h}, -1, help_id, 0, 0, nullptr, 0};
+  return MouseArea{kAreaParent, {x, y, w, h}, kCursorNone, help_id, 0, 0, nullptr, 0};
 }
 constexpr MouseArea child_area(int32_t x, int32_t y, int32_t w, int32_t h, int32_t cursor, uint32_t mouse_flags,
                                uint32_t event_id, MouseCallback callback = nullptr) {

@@ -48,10 +48,36 @@ inline constexpr uint32_t kImageRedraw = 0x80000000;
 inline constexpr uint32_t kImageLitTwin = 0x4;
 inline constexpr uint32_t kImageColourKey = 0x1;
 
+// Drawing options that a gauge passes on to the panel system with an element; this host draws
+// the same with or without them.
+inline constexpr uint32_t kImageOption2 = 0x2;
+inline constexpr uint32_t kImageOption80 = 0x80;
+inline constexpr uint32_t kImageOption4000 = 0x4000;
+inline constexpr uint32_t kImageOption8000 = 0x8000;
+
 // mouse_flags and the event bits that the panel system passes to mouse callbacks
 inline constexpr uint32_t kMousePress = 0x20000000;
 inline constexpr uint32_t kMouseRepeat = 0x00200000;
 inline constexpr uint32_t kMouseMove = 0x00800000;
+inline constexpr uint32_t kMouseRelease = 0x00080000;  // the button let go, at the end of a drag
+// What a child area answers: a knob or step area repeats while held; a lever follows the mouse.
+inline constexpr uint32_t kMouseKnob = kMousePress | kMouseRepeat;
+inline constexpr uint32_t kMouseLever = kMousePress | kMouseMove;
+
+// cursor of a mouse area row: the panel system's cursor shown over the area
+inline constexpr int32_t kCursorNone = -1;     // parents: the cursor of the child under the mouse
+inline constexpr int32_t kCursorIncrease = 1;  // the right or lower half of a two-way control
+inline constexpr int32_t kCursorDecrease = 2;  // the left or upper half of a two-way control
+inline constexpr int32_t kCursorHand = 5;      // switches, push areas and levers
+
+// failure_action: what an element does while a failure that its list names is active (the
+// largest action of the active rows applies).
+enum FailureAction : int32_t {
+  kFailNothing = 0,
+  kFailFreeze = 1,  // it keeps what it showed
+  kFailZero = 2,    // its values read as 0
+  kFailHide = 3,    // it is not drawn
+};
 
 // area_type of a mouse area row
 inline constexpr int32_t kAreaEndOfList = 0;

@@ -124,8 +124,38 @@ ZT84_KEY_EVENTS(ZT84_EVENT_CONSTANT)
 #undef ZT84_EVENT_CONSTANT
 }  // namespace event
 
-// The simulator's failure keys that the gauges' failure lists name.
-inline constexpr int32_t kFailureKeys[] = {3, 6, 7, 8, 10, 11, 14, 19, 20, 21};
+// The simulator's failure keys that the gauges' failure lists name (FailureRow::failure_key), by
+// the system each one fails: name, key.
+#define ZT84_FAILURE_KEYS(X) \
+  X(static_port, 3)          \
+  X(pitot, 6)                \
+  X(altimeter, 7)            \
+  X(attitude, 8)             \
+  X(fluid_gauges, 10)        \
+  X(compass, 11)             \
+  X(nav_receiver, 14)        \
+  X(vertical_speed, 19)      \
+  X(electrical, 20)          \
+  X(avionics, 21)
+
+namespace failure {
+#define ZT84_FAILURE_CONSTANT(name, key) inline constexpr int32_t name = key;
+ZT84_FAILURE_KEYS(ZT84_FAILURE_CONSTANT)
+#undef ZT84_FAILURE_CONSTANT
+}  // namespace failure
+
+#define ZT84_FAILURE_KEY(name, key) key,
+inline constexpr int32_t kFailureKeys[] = {ZT84_FAILURE_KEYS(ZT84_FAILURE_KEY)};
+#undef ZT84_FAILURE_KEY
+
+// A failure key's name ("electrical"), or null for a key that no gauge names.
+inline const char* failure_name(int32_t key) {
+#define ZT84_FAILURE_CASE(name, k) \
+  if (key == k) return #name;
+  ZT84_FAILURE_KEYS(ZT84_FAILURE_CASE)
+#undef ZT84_FAILURE_CASE
+  return nullptr;
+}
 
 struct TokenName {
   int32_t id;

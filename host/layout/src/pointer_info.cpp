@@ -1,26 +1,10 @@
 #include "panelhost/pointer_info.h"
 
 #include <cstdio>
-#include <map>
+
+#include "zt84/help.h"
 
 namespace panelhost::panel {
-namespace {
-
-// The help texts of the help ids the gauges carry.
-const std::map<uint32_t, const char*> kHelpTexts = {
-    {0xAB02, "Airspeed index knob"},       {0xAB07, "Altimeter"},
-    {0xAB08, "Barometric setting knob"},   {0xAB0D, "Attitude indicator"},
-    {0xAB0F, "AVIONIC 1 / GEN 2 TIE switch"}, {0xAB13, "Battery switch"},
-    {0xAB23, "Inter-turbine temperature"}, {0xAB24, "Flaps"},
-    {0xAB25, "Flap lever"},                {0xAB26, "Fuel quantity"},
-    {0xAB2F, "Gas-generator speed (NG)"},  {0xAB36, "Horizontal situation indicator"},
-    {0xAB5A, "Radio magnetic indicator"},  {0xAB6A, "Condition lever"},
-    {0xAB6C, "Power control lever"},       {0xAB70, "Torque"},
-    {0xAB72, "Stand-by VOR course knob"},  {0xAB76, "Vertical speed"},
-    {0xAB7F, "Generator switch"},
-};
-
-}  // namespace
 
 std::string help_text(uint32_t help_id) {
   std::string text;
@@ -29,9 +13,8 @@ std::string help_text(uint32_t help_id) {
 }
 
 void help_text(uint32_t help_id, std::string& into) {
-  auto it = kHelpTexts.find(help_id);
-  if (it != kHelpTexts.end()) {
-    into.assign(it->second);
+  if (const char* text = zt::help_text(help_id)) {
+    into.assign(text);
     return;
   }
   char t[32];
@@ -41,9 +24,9 @@ void help_text(uint32_t help_id, std::string& into) {
 
 Cursor cursor_kind(int32_t cursor) {
   switch (cursor) {
-    case 1: return Cursor::up_down;     // increase
-    case 2: return Cursor::left_right;  // decrease
-    case 5: return Cursor::hand;        // switches, push areas and levers
+    case zt::kCursorIncrease: return Cursor::up_down;
+    case zt::kCursorDecrease: return Cursor::left_right;
+    case zt::kCursorHand: return Cursor::hand;  // switches, push areas and levers
     default: return Cursor::arrow;
   }
 }

@@ -32,7 +32,10 @@ constexpr int kTitle = 22;
 constexpr uint32_t kBackground = 0xFF1A1B1Cu;  // around and between the panel windows
 
 // Failure keys the pilot can set from the keyboard.
-const std::pair<SDL_Keycode, int32_t> kFailureKeys[] = {{SDLK_F5, 20}, {SDLK_F6, 21}, {SDLK_F7, 3}, {SDLK_F8, 14}};
+const std::pair<SDL_Keycode, int32_t> kFailureKeys[] = {{SDLK_F5, zt::failure::electrical},
+                                                      {SDLK_F6, zt::failure::avionics},
+                                                      {SDLK_F7, zt::failure::static_port},
+                                                      {SDLK_F8, zt::failure::nav_receiver}};
 
 struct Pane {
   std::size_t window = 0;
@@ -164,7 +167,7 @@ class LiveWindow {
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && captured_ != nullptr) {
-          s_.panel->mouse(*captured_, local_x_(view_x(e.button.x)), local_y_(view_y(e.button.y)), kMouseRelease);
+          s_.panel->mouse(*captured_, local_x_(view_x(e.button.x)), local_y_(view_y(e.button.y)), zt::kMouseRelease);
           captured_ = nullptr;
         }
         break;
@@ -479,7 +482,7 @@ const std::vector<KeyHelp>& key_help() {
       {"L / Shift+L", "panel lights / flood lights"},
       {"B / G", "battery / generator 1 switch"},
       {"[ / ]", "heading bug -1 / +1 degree (with Shift: 10)"},
-      {"F5 F6 F7 F8", "failure keys 20, 21, 3, 14 on or off"},
+      {"F5 F6 F7 F8", "failure of the electrical system (key 20), avionics (21), static port (3), nav receiver (14) on or off"},
       {"F1", "show these keys"},
       {"Esc / Ctrl+Q", "quit"},
   };

@@ -563,7 +563,7 @@ void Server::Impl::run_panel_event(const PanelEvent& e) {
     under.erase(e.viewer);
     // A viewer that went mid-drag ends its drag where it last was.
     if (pointer.captured != nullptr && pointer.owner == e.viewer) {
-      p.mouse(*pointer.captured, pointer.x, pointer.y, kMouseRelease);
+      p.mouse(*pointer.captured, pointer.x, pointer.y, zt::kMouseRelease);
       pointer.captured = nullptr;
     }
     return;
@@ -584,7 +584,7 @@ void Server::Impl::run_panel_event(const PanelEvent& e) {
       if (pointer.captured == nullptr || pointer.owner != e.viewer || pointer.window != e.window) return;
       pointer.x = e.x;
       pointer.y = e.y;
-      p.mouse(*pointer.captured, e.x, e.y, e.kind == PanelEvent::drag ? zt::kMouseMove : kMouseRelease);
+      p.mouse(*pointer.captured, e.x, e.y, e.kind == PanelEvent::drag ? zt::kMouseMove : zt::kMouseRelease);
       if (e.kind == PanelEvent::release) pointer.captured = nullptr;
       return;
     case PanelEvent::move: {

@@ -6,7 +6,9 @@
 // a gauge header version's element layout is. The table of kinds and layouts is the panel's
 // (panelhost/element_kinds.h).
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "panelhost/gauge.h"
@@ -33,6 +35,14 @@ enum class Images {
   image_and_mask,  // the image, then its mask
 };
 
+// A motion of a kind: its name, and where its module variable and its callback stand in the
+// record (byte offsets).
+struct MotionField {
+  const char* name;  // "value", "x", "y" or "angle"
+  std::size_t source;
+  std::size_t callback;
+};
+
 struct ElementKind {
   const char* name;   // as the dump names it
   Images images;
@@ -40,6 +50,8 @@ struct ElementKind {
   unsigned shows;     // Shows bits in the dump
   unsigned pictured;  // Shows bits that the picture depends on
   std::size_t record_size;  // the record's bytes in its layout
+  std::span<const MotionField> motions;  // in the order the host runs them
+  std::size_t string_callback;  // a string's callback field (its offset), or 0: none
   // Refuses a record that no gauge can have (throws HostError naming `where`), at load: its
   // limits, and its tables and callbacks within the module's memory and code.
   void (*check)(const zt::ElementHeader& element, const ModuleImage& image, const std::string& where);
@@ -67,6 +79,14 @@ struct HeaderLayout {
 // The k-th bitmap id of an element (0: its image; 1: an icon's second image or a mask).
 inline uint32_t image_id(const Node& node, uint32_t k) { return node.element->resource_id + node.kind->image_step * k; }
 inline uint32_t mask_id(const Node& node) { return image_id(node, 1); }
+
+// A motion's module variable and callback in an element's record.
+inline zt::ModuleVariable* motion_source(zt::ElementHeader& element, const MotionField& m) {
+  return reinterpret_cast<zt::ModuleVariable*>(reinterpret_cast<char*>(&element) + m.source);
+}
+inline zt::ElementCallback* motion_callback(zt::ElementHeader& element, const MotionField& m) {
+  return reinterpret_cast<zt::ElementCallback*>(reinterpret_cast<char*>(&element) + m.callback);
+}
 
 // The name of an element's kind, as the dump gives it.
 inline const char* kind_name(const Node& node) { return node.kind != nullptr ? node.kind->name : "unknown"; }

@@ -38,9 +38,6 @@
 
 namespace panelhost {
 
-// The mouse event that ends a drag: the button let go. No area of this panel answers it.
-inline constexpr uint32_t kMouseRelease = 0x00080000;
-
 // How the host keeps a token's value: the vocabulary's kinds (number, whole, text).
 using VariableKind = zt::VariableKind;
 
@@ -67,7 +64,7 @@ class Host final : public PictureSource {
   void set_drawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
 
-  // A mouse event (zt::kMousePress, kMouseRepeat, kMouseMove or kMouseRelease below) at a point
+  // A mouse event (zt::kMousePress, kMouseRepeat, kMouseMove or kMouseRelease) at a point
   // of the gauge's background; true when an area took it. A press holds the area under the point
   // for the drag that follows: its repeats, moves and release go to that area, the point relative
   // to the area's box and not clamped to it, until the release or the next press; meanwhile the
