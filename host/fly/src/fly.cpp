@@ -18,44 +18,33 @@
 #include "panelhost/live.h"
 #include "panelhost/output_file.h"
 #include "panelhost/render.h"
+#include "panelhost/run_loop.h"
 
 namespace panelhost::fly {
 
-namespace {
-
-// A request to stop (INT, TERM, HUP, or the guard's death) ends a flight as its end would,
-// writing its pictures and dump; a second one ends the process at once. USR1 writes the dump now.
-std::atomic<bool> g_dump_now{false};
-extern "C" void stop_on_signal(int signal) {
-  if (stop_requested() != 0) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, int columns) {
+  constexpr int kGap = 10;
+  int cell_w = 1, cell_h = 1;
+  for (const auto& [c, label] : shots) {
+    cell_w = std::max(cell_w, c.width);
+    cell_h = std::max(cell_h, c.height);
   }
-  request_stop(signal);
+  int n = static_cast<int>(shots.size());
+  columns = std::max(1, std::min(columns, n));
+  int rows = std::max(1, (n + columns - 1) / columns);
+  Canvas sheet;
+  sheet.reset(kGap + columns * (cell_w + kGap), kGap + rows * (cell_h + kGap));
+  std::fill(sheet.pixels.begin(), sheet.pixels.end(), 0xFF1A1B1Cu);
+  for (int i = 0; i < n; ++i) {
+    int x = kGap + (i % columns) * (cell_w + kGap), y = kGap + (i / columns) * (cell_h + kGap);
+    const auto& [c, label] = shots[static_cast<std::size_t>(i)];
+    panel::draw_scaled(sheet, c, x, y, c.width, c.height);
+    panel::draw_label(sheet, x, y, {label}, 12);
+  }
+  return sheet;
 }
-extern "C" void dump_on_signal(int) { g_dump_now = true; }
 
-// The flight's signal handlers while it flies.
-class FlightSignals {
- public:
-  FlightSignals() {
-    g_dump_now = false;
-    for (int s : kStops) saved_[index(s)] = std::signal(s, stop_on_signal);
-    saved_usr1_ = std::signal(SIGUSR1, dump_on_signal);
-  }
-  ~FlightSignals() {
-    for (int s : kStops) std::signal(s, saved_[index(s)]);
-    std::signal(SIGUSR1, saved_usr1_);
-  }
-  FlightSignals(const FlightSignals&) = delete;
-  FlightSignals& operator=(const FlightSignals&) = delete;
-
- private:
-  static constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
-  static std::size_t index(int s) { return s == SIGINT ? 0 : s == SIGTERM ? 1 : 2; }
-  void (*saved_[3])(int) = {};
-  void (*saved_usr1_)(int) = nullptr;
-};
+namespace {
 
 // Writes a picture; false (and the reason said) when it cannot be written.
 bool write_picture(const std::function<void()>& write) {
@@ -98,111 +87,109 @@ Canvas shot_of(const panel::Panel& p, const panel::PanelWindow& w) {
   return half;
 }
 
+// The scenario's flight at the fixed step, frames back to back, with a shot of the first window
+// a few seconds into each phase and at the end (the contact sheet).
+class HeadlessFlight : public FrontEnd {
+ public:
+  HeadlessFlight(Session& s, const FlyOptions& options) : s_(s), options_(options) {
+    for (const auto& w : s.panel->windows())
+      if (w.layout.visible) {
+        main_window_ = &w;
+        break;
+      }
+    if (main_window_ == nullptr) main_window_ = &s.panel->windows().front();
+    phase_ = s.flight->phase();
+    const double limit = options.seconds > 0 ? options.seconds : 3600.0;
+    frames_ = std::lround(limit * kFrameRate);
+  }
+  bool paced() const override { return false; }
+  bool turn(Session& s) override {
+    if (flown_ == frames_ || (options_.seconds <= 0 && s.flight->finished())) return false;
+    s.tick();
+    ++flown_;
+    if (s.flight->phase() != phase_) {
+      phase_ = s.flight->phase();
+      phase_start_ = s.time();
+      shot_taken_ = false;
+    }
+    if (!shot_taken_ && s.time() >= phase_start_ + kSettle - 1e-9) {
+      take_shot(clock_text(s.time()) + "  " + phase_);
+      shot_taken_ = true;
+    }
+    return true;
+  }
+  // The last shot, and the sheet of the latest kSheetShots.
+  Canvas sheet() {
+    take_shot(clock_text(s_.time()) + "  " + phase_ + " (end)");
+    if (shots_taken_ > shots_.size())
+      std::cerr << "panelhost fly: the flight sheet shows the last " << shots_.size() << " of " << shots_taken_ << " shots\n";
+    return contact_sheet({shots_.begin(), shots_.end()}, 4);
+  }
+  const std::string& phase() const { return phase_; }
+
+ private:
+  static constexpr double kSettle = 6.0;
+  // A flight of any number of phases makes a sheet of bounded size.
+  static constexpr std::size_t kSheetShots = 48;
+  void take_shot(std::string label) {
+    if (shots_.size() == kSheetShots) shots_.pop_front();
+    shots_.emplace_back(shot_of(*s_.panel, *main_window_), std::move(label));
+    ++shots_taken_;
+  }
+  Session& s_;
+  const FlyOptions& options_;
+  const panel::PanelWindow* main_window_ = nullptr;
+  std::deque<std::pair<Canvas, std::string>> shots_;
+  std::size_t shots_taken_ = 0;
+  std::string phase_;
+  double phase_start_ = 0;
+  bool shot_taken_ = false;
+  long frames_ = 0;
+  long flown_ = 0;
+};
+
+// A feed's flight: frames at the simulator's rate in real time until --seconds have passed.
+class FeedFlight : public FrontEnd {
+ public:
+  explicit FeedFlight(const FlyOptions& options) : options_(options) {}
+  bool turn(Session& s) override {
+    if (options_.seconds > 0 && clock::now() - start_ >= std::chrono::duration<double>(options_.seconds)) return false;
+    s.tick();
+    return true;
+  }
+
+ private:
+  using clock = std::chrono::steady_clock;
+  const FlyOptions& options_;
+  clock::time_point start_ = clock::now();
+};
+
 }  // namespace
 
-Canvas contact_sheet(const std::vector<std::pair<Canvas, std::string>>& shots, int columns) {
-  constexpr int kGap = 10;
-  int cell_w = 1, cell_h = 1;
-  for (const auto& [c, label] : shots) {
-    cell_w = std::max(cell_w, c.width);
-    cell_h = std::max(cell_h, c.height);
-  }
-  int n = static_cast<int>(shots.size());
-  columns = std::max(1, std::min(columns, n));
-  int rows = std::max(1, (n + columns - 1) / columns);
-  Canvas sheet;
-  sheet.reset(kGap + columns * (cell_w + kGap), kGap + rows * (cell_h + kGap));
-  std::fill(sheet.pixels.begin(), sheet.pixels.end(), 0xFF1A1B1Cu);
-  for (int i = 0; i < n; ++i) {
-    int x = kGap + (i % columns) * (cell_w + kGap), y = kGap + (i / columns) * (cell_h + kGap);
-    const auto& [c, label] = shots[static_cast<std::size_t>(i)];
-    panel::draw_scaled(sheet, c, x, y, c.width, c.height);
-    panel::draw_label(sheet, x, y, {label}, 12);
-  }
-  return sheet;
-}
-
-int fly_headless(Session& s, const FlyOptions& options) {
-  const std::string out = options.out.empty() ? default_out_folder() : options.out;
-  if (!make_out_folder(out, std::cerr)) return 2;
-  FlightSignals signals;
-  // The contact sheet: the first window a few seconds into each phase, and at the end.
-  const panel::PanelWindow* main_window = nullptr;
-  for (const auto& w : s.panel->windows())
-    if (w.layout.visible) {
-      main_window = &w;
-      break;
-    }
-  if (main_window == nullptr) main_window = &s.panel->windows().front();
-  constexpr double kSettle = 6.0;
-  constexpr std::size_t kSheetShots = 48;
-  // The latest kSheetShots shots: a flight of any number of phases makes a sheet of bounded size.
-  std::deque<std::pair<Canvas, std::string>> shots;
-  std::size_t shots_taken = 0;
-  auto take_shot = [&](std::string label) {
-    if (shots.size() == kSheetShots) shots.pop_front();
-    shots.emplace_back(shot_of(*s.panel, *main_window), std::move(label));
-    ++shots_taken;
-  };
-  std::string phase = s.flight->phase();
-  double phase_start = 0;
-  bool shot_taken = false;
-  const double limit = options.seconds > 0 ? options.seconds : 3600.0;
-  const long frames = std::lround(limit * kFrameRate);
-  s.host.frame();
-  for (long f = 0; f < frames && !(options.seconds <= 0 && s.flight->finished()) && stop_requested() == 0; ++f) {
-    s.tick();
-    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump, std::cerr))
-      std::cerr << "panelhost fly: dump written to " << options.dump << std::endl;
-    if (s.flight->phase() != phase) {
-      phase = s.flight->phase();
-      phase_start = s.time();
-      shot_taken = false;
-    }
-    if (!shot_taken && s.time() >= phase_start + kSettle - 1e-9) {
-      take_shot(clock_text(s.time()) + "  " + phase);
-      shot_taken = true;
-    }
-  }
-  take_shot(clock_text(s.time()) + "  " + phase + " (end)");
-  if (shots_taken > shots.size())
-    std::cerr << "panelhost fly: the flight sheet shows the last " << shots.size() << " of " << shots_taken << " shots\n";
-  std::string panel_png = (std::filesystem::path(out) / "panel.png").string();
-  std::string flight_png = (std::filesystem::path(out) / "flight.png").string();
+int fly_headless(Session& s, FlyOptions options) {
+  if (options.out.empty()) options.out = default_out_folder();
+  if (!make_out_folder(options.out, std::cerr)) return 2;
+  HeadlessFlight flight(s, options);
+  run_frames(s, options, flight, "fly");
+  std::string panel_png;
+  std::string flight_png = (std::filesystem::path(options.out) / "flight.png").string();
   // Each output whatever became of the others.
-  bool written = write_picture([&] { panel_png = write_panel_png(s, out); });
-  written = write_picture([&] { write_png(contact_sheet({shots.begin(), shots.end()}, 4), flight_png); }) && written;
-  written = write_dump(s, options.dump, std::cerr) && written;
+  bool written = write_end_outputs(s, options, true, panel_png);
+  written = write_picture([&] { write_png(flight.sheet(), flight_png); }) && written;
   if (!written) return 2;
-  std::cout << "panelhost fly: flew " << clock_text(s.time()) << " (" << phase << ") headless; the panel is in "
+  std::cout << "panelhost fly: flew " << clock_text(s.time()) << " (" << flight.phase() << ") headless; the panel is in "
             << panel_png << ", the flight in " << flight_png << "\n"
             << "panelhost fly: " << s.times.summary() << "\n";
   return 0;
 }
 
-int fly_feed_headless(Session& s, const FlyOptions& options) {
-  const std::string out = options.out.empty() ? default_out_folder() : options.out;
-  if (!make_out_folder(out, std::cerr)) return 2;
-  FlightSignals signals;
-  using clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / kFrameRate));
-  const auto start = clock::now();
-  auto next = start;
-  s.host.frame();
-  while (stop_requested() == 0) {
-    s.tick();
-    if (auto report = s.feed->take_report()) std::cerr << "panelhost fly: " << *report << std::endl;
-    if (g_dump_now.exchange(false) && !options.dump.empty() && write_dump(s, options.dump, std::cerr))
-      std::cerr << "panelhost fly: dump written to " << options.dump << std::endl;
-    if (options.seconds > 0 && clock::now() - start >= std::chrono::duration<double>(options.seconds)) break;
-    next += period;
-    auto now = clock::now();
-    if (next > now) std::this_thread::sleep_for(next - now);
-    else next = now;  // behind (a loaded machine): no catching up in a burst
-  }
+int fly_feed_headless(Session& s, FlyOptions options) {
+  if (options.out.empty()) options.out = default_out_folder();
+  if (!make_out_folder(options.out, std::cerr)) return 2;
+  FeedFlight flight(options);
+  run_frames(s, options, flight, "fly");
   std::string panel_png;
-  bool written = write_picture([&] { panel_png = write_panel_png(s, out); });
-  if (!write_dump(s, options.dump, std::cerr) || !written) return 2;
+  if (!write_end_outputs(s, options, true, panel_png)) return 2;
   std::cout << "panelhost fly: flew " << clock_text(s.time()) << " from the feed headless; the panel is in " << panel_png
             << "\n"
             << "panelhost fly: " << s.status() << "\n"
@@ -219,49 +206,12 @@ CLI::App* add_fly_command(CLI::App& app, FlyOptions& o) {
   return fly;
 }
 
-void add_flight_options(CLI::App& fly, FlyOptions& o) {
-  fly.add_option("--panel", o.panel, "the panel layout (panel.cfg); default: the shipped panel/panel.cfg");
-  auto* scenario = fly.add_option("--scenario", o.scenario, "a scenario file; default: the built-in demo flight");
-  fly.add_option("--gauges", o.gauge_dir, "folder of the gauge modules (.gau); default: beside the program");
-  fly.add_option("--seconds", o.seconds, "seconds to fly (default: until the scenario ends)")->check(CLI::Range(0.0, 86400.0));
-  if (o.out.empty()) o.out = default_out_folder();
-  fly.add_option("--out", o.out, "folder for panel.png and flight.png ($XDG_STATE_HOME/zt84/flight, else ~/.local/state/zt84/flight)")
-      ->capture_default_str();
-  fly.add_option("--dump", o.dump, "write the final state of every gauge (the probe's dump) to this file");
-  fly.add_option("--window", o.windows,
-                  "only this window of the panel (its ident, title or number; repeat for more): one process a screen");
-  fly.add_option("--feed", o.feed.feed,
-                  "fly from a simulator's datagrams instead of the stand-in's models: flightgear:PORT (FlightGear's "
-                  "generic protocol share/flightgear/Protocol/zt84-panel-out.xml, over UDP)")
-      ->excludes(scenario);
-  fly.add_option("--feed-bind", o.feed.bind,
-                  "the address the feed listens on (0.0.0.0: every interface, for a simulator on another machine)")
-      ->capture_default_str();
-  fly.add_option("--feed-reply", o.feed.reply,
-                  "send the knobs' changes to the simulator at HOST:PORT (its input protocol zt84-panel-in.xml)");
-  fly.add_option("--feed-stale", o.feed.stale_after,
-                  "seconds without a datagram after which the feed is stale and the gauges show their failure flags")
-      ->capture_default_str()
-      ->check(CLI::Range(0.05, 3600.0));
-}
-
 int run_fly(FlyOptions options) {
   note_activity("flying the panel");
   if (options.out.empty()) options.out = default_out_folder();
   if (options.headless && !outputs_writable(options)) return 2;
-  std::unique_ptr<Session> session;
-  try {
-    session = std::make_unique<Session>(options, &std::cerr);
-  } catch (const panel::LayoutError& e) {
-    std::cerr << escaped(e.what()) << "\n";
-    return 2;
-  } catch (const sim::ScenarioError& e) {
-    std::cerr << escaped(e.what()) << "\n";
-    return 2;
-  } catch (const FeedError& e) {
-    std::cerr << "panelhost fly: " << e.what() << "\n";
-    return 2;
-  }
+  std::unique_ptr<Session> session = open_session(options, "fly");
+  if (session == nullptr) return 2;
   if (!options.headless) {
     int status = live::fly_live(*session, options);
     if (status >= 0) return status;

@@ -20,6 +20,7 @@
 #include "panelhost/box_scaler.h"
 #include "panelhost/pointer_info.h"
 #include "panelhost/render.h"
+#include "panelhost/run_loop.h"
 #include "panelhost/scenario.h"
 #include "screen.h"
 
@@ -489,6 +490,52 @@ const std::vector<KeyHelp>& key_help() {
   return keys;
 }
 
+namespace {
+
+// The window's turn of the run loop: its events, the simulation's ticks at the window's speed,
+// the drawing, and the hook of a test or benchmark.
+class WindowTurns : public fly::FrontEnd {
+ public:
+  WindowTurns(LiveWindow& live, SDL_Window* window, const fly::FlyOptions& options, const FrameHook* hook)
+      : live_(live), window_(window), options_(options), hook_(hook) {}
+  bool paced() const override { return hook_ == nullptr || !hook_->unpaced; }
+  bool shown() const { return shown_; }
+  bool turn(fly::Session& session) override {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    for (SDL_Event e; SDL_PollEvent(&e);)
+      if (!live_.handle(e)) return false;
+    const auto ticks = clock::now();
+    live_.run_ticks();
+    live_.times().simulation.add(std::chrono::duration<double, std::milli>(clock::now() - ticks).count());
+    if (!live_.draw()) {
+      std::cerr << "panelhost fly: the window has no pixels to draw into: " << SDL_GetError() << "\n";
+      shown_ = false;
+      return false;
+    }
+    live_.times().whole.add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+    if (options_.seconds > 0 && session.time() >= options_.seconds) return false;
+    if (hook_ != nullptr && hook_->after_frame) {
+      const Frame f{frame_, SDL_GetWindowID(window_),
+                    [&](std::size_t w, double x, double y) { return live_.to_window(w, x, y); }, live_.screen(),
+                    live_.times()};
+      if (!hook_->after_frame(f)) return false;
+    }
+    ++frame_;
+    return true;
+  }
+
+ private:
+  LiveWindow& live_;
+  SDL_Window* window_;
+  const fly::FlyOptions& options_;
+  const FrameHook* hook_;
+  long frame_ = 0;
+  bool shown_ = true;
+};
+
+}  // namespace
+
 int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameHook* hook) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return -1;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
@@ -518,48 +565,22 @@ int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameH
   {
     LiveWindow live(session, window);
     live.set_view(solo);
-    using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration<double>(1.0 / fly::kFrameRate);
-    auto next = clock::now();
-    session.host.frame();
-    for (long frame = 0;; ++frame) {
-      auto start = clock::now();
-      bool running = true;
-      for (SDL_Event e; running && SDL_PollEvent(&e);) running = live.handle(e);
-      if (!running) break;
-      const auto ticks = clock::now();
-      live.run_ticks();
-      live.times().simulation.add(std::chrono::duration<double, std::milli>(clock::now() - ticks).count());
-      if (!live.draw()) {
-        std::cerr << "panelhost fly: the window has no pixels to draw into: " << SDL_GetError() << "\n";
-        shown = false;
-        break;
-      }
-      live.times().whole.add(std::chrono::duration<double, std::milli>(clock::now() - start).count());
-      if (options.seconds > 0 && session.time() >= options.seconds) break;
-      if (hook != nullptr && hook->after_frame) {
-        const Frame f{frame, SDL_GetWindowID(window),
-                      [&](std::size_t w, double x, double y) { return live.to_window(w, x, y); }, live.screen(),
-                      live.times()};
-        if (!hook->after_frame(f)) break;
-      }
-      if (hook != nullptr && hook->unpaced) continue;
-      next += std::chrono::duration_cast<clock::duration>(period);
-      auto now = clock::now();
-      if (next > now) SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(next - now).count()));
-      else next = now;
-    }
+    WindowTurns turns(live, window, options, hook);
+    fly::run_frames(session, options, turns, "fly");
+    shown = turns.shown();
     times = live.times();
   }
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (!shown) return -1;
+  std::string no_picture;
+  const bool written = fly::write_end_outputs(session, options, false, no_picture);
   std::cout << "panelhost fly: flew " << clock_text(session.time()) << " (" << session.flight->phase() << ") live\n"
             << "panelhost fly: simulation and gauges, " << session.times.summary() << "\n"
             << "panelhost fly: whole frame with drawing, " << times.whole.summary() << "; " << times.presents
             << " frames presented, " << times.uploads << " rectangles (" << times.pixels << " pixels) sent\n";
   if (hook != nullptr && hook->times != nullptr) *hook->times = times;
-  return 0;
+  return written ? 0 : 2;
 }
 
 }  // namespace panelhost::live

@@ -11,16 +11,49 @@
 #include <iostream>
 #include <thread>
 
-#include "panelhost/fly.h"
+#include "panelhost/input_file.h"
+#include "panelhost/run_loop.h"
 #include "panelhost/serve.h"
 
 namespace panelhost::serve {
 namespace {
 
-std::atomic<bool> g_stop{false};
-std::atomic<bool> g_dump_now{false};
-extern "C" void stop_serving(int) { g_stop = true; }
-extern "C" void dump_now(int) { g_dump_now = true; }
+// The scenario's frames (or --seconds of them) at the simulator's rate, as `fly` flies them; then
+// the panel stands still and runs a frame only when a viewer's mouse asks for one. With a feed,
+// frames go on until the end. Every turn publishes: also standing still, a new viewer's windows
+// are drawn for it.
+class ServedFlight : public fly::FrontEnd {
+ public:
+  ServedFlight(Server& server, const fly::FlyOptions& options)
+      : server_(server), flight_frames_(options.seconds > 0 ? std::lround(options.seconds * fly::kFrameRate) : -1) {}
+  void begin(fly::Session&) override { server_.publish(frame_); }
+  bool turn(fly::Session& s) override {
+    const bool input = server_.take_input();
+    const bool flying = s.feed != nullptr || (flight_frames_ >= 0 ? flown_ < flight_frames_ : !s.flight->finished());
+    if (flying) {
+      s.tick();
+      ++flown_;
+    } else if (input) {
+      s.host.frame();
+    }
+    if (flying || input) ++frame_;
+    server_.publish(frame_);
+    if (!flying && !held_still_said_) {
+      std::cout << "panelhost serve: flew " << s.time() << " s (" << flown_ << " frames); the panel stands still"
+                << std::endl;
+      held_still_said_ = true;
+    }
+    return true;
+  }
+  uint32_t frames() const { return frame_; }
+
+ private:
+  Server& server_;
+  const long flight_frames_;
+  long flown_ = 0;
+  uint32_t frame_ = 0;
+  bool held_still_said_ = false;
+};
 
 }  // namespace
 
@@ -42,92 +75,26 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& o) {
 }
 
 int run_serve(ServeOptions options) {
-  std::unique_ptr<fly::Session> session;
-  try {
-    session = std::make_unique<fly::Session>(options.fly, &std::cerr);
-  } catch (const panel::LayoutError& e) {
-    std::cerr << e.what() << "\n";
-    return 2;
-  } catch (const sim::ScenarioError& e) {
-    std::cerr << e.what() << "\n";
-    return 2;
-  } catch (const fly::FeedError& e) {
-    std::cerr << "panelhost serve: " << e.what() << "\n";
-    return 2;
-  }
+  std::unique_ptr<fly::Session> session = fly::open_session(options.fly, "serve");
+  if (session == nullptr) return 2;
   fly::Session& s = *session;
   std::unique_ptr<Server> server;
   try {
     server = std::make_unique<Server>(s, options);
   } catch (const ServeError& e) {
-    std::cerr << "panelhost serve: " << e.what() << "\n";
+    fly::say_error("serve", e.what());
     return 2;
   }
   std::cout << "panelhost serve: the panel is at " << server->address() << std::endl;
   if (options.bind != "127.0.0.1" && options.bind != "::1" && options.token.empty())
-    std::cerr << "panelhost serve: listening on " << options.bind
+    std::cerr << "panelhost serve: listening on " << escaped(options.bind)
               << " without --token: anyone who reaches this machine can see and work the panel" << std::endl;
-
-  g_stop = false;
-  g_dump_now = false;
-  auto* old_int = std::signal(SIGINT, stop_serving);
-  auto* old_term = std::signal(SIGTERM, stop_serving);
-  auto* old_usr1 = std::signal(SIGUSR1, dump_now);
-  auto* old_pipe = std::signal(SIGPIPE, SIG_IGN);
-
-  // The flight: the scenario's frames (or --seconds of them), as `fly` flies them headless; then
-  // the panel stands still and runs a frame only when a viewer's mouse asks for one. With a feed,
-  // frames go on until the end.
-  const long flight_frames = options.fly.seconds > 0 ? std::lround(options.fly.seconds * fly::kFrameRate) : -1;
-  long flown = 0;
-  uint32_t frame = 0;
-  bool held_still_said = false;
-  using clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fly::kFrameRate));
-  auto next = clock::now();
-  s.host.frame();
-  server->publish(frame);
-  while (!g_stop) {
-    const bool input = server->take_input();
-    const bool flying = s.feed != nullptr || (flight_frames >= 0 ? flown < flight_frames : !s.flight->finished());
-    if (flying) {
-      s.tick();
-      ++flown;
-    } else if (input) {
-      s.host.frame();
-    }
-    if (flying || input) ++frame;
-    server->publish(frame);  // also standing still: a new viewer's windows are drawn for it
-    if (!flying && !held_still_said) {
-      std::cout << "panelhost serve: flew " << s.time() << " s (" << flown << " frames); the panel stands still"
-                << std::endl;
-      held_still_said = true;
-    }
-    if (s.feed)
-      if (auto report = s.feed->take_report()) std::cerr << "panelhost serve: " << *report << std::endl;
-    if (g_dump_now.exchange(false) && !options.fly.dump.empty() && fly::write_dump(s, options.fly.dump, std::cerr))
-      std::cerr << "panelhost serve: dump written to " << options.fly.dump << std::endl;
-    next += period;
-    auto now = clock::now();
-    if (next > now) std::this_thread::sleep_for(next - now);
-    else next = now;  // behind (a loaded machine): no catching up in a burst
-  }
-  std::signal(SIGINT, old_int);
-  std::signal(SIGTERM, old_term);
-  std::signal(SIGUSR1, old_usr1);
-  std::signal(SIGPIPE, old_pipe);
+  ServedFlight flight(*server, options.fly);
+  fly::run_frames(s, options.fly, flight, "serve");
   server.reset();
-  int status = 0;
   std::string panel_png;
-  if (!fly::make_out_folder(options.fly.out, std::cerr)) status = 2;
-  try {
-    if (status == 0) panel_png = fly::write_panel_png(s, options.fly.out);
-  } catch (const std::runtime_error& e) {
-    std::cerr << "panelhost serve: " << e.what() << "\n";
-    status = 2;
-  }
-  if (!fly::write_dump(s, options.fly.dump, std::cerr)) status = 2;
-  std::cout << "panelhost serve: stopped after " << frame << " frames; the panel is in " << panel_png << "\n"
+  const int status = fly::write_end_outputs(s, options.fly, true, panel_png) ? 0 : 2;
+  std::cout << "panelhost serve: stopped after " << flight.frames() << " frames; the panel is in " << panel_png << "\n"
             << "panelhost serve: " << s.times.summary() << std::endl;
   return status;
 }
