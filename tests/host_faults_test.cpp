@@ -314,3 +314,30 @@ TEST_F(HostFaultsTest, ControlBytesInMessagesAreEscaped) {
   EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("'1\\x1B[2J\\x07forged\\x7F' is not a number"), std::string::npos) << r.err;
 }
+
+// A panel.cfg's bytes in an error or a warning are written out escaped by every command that
+// reads the file (serve ends at once on the error; with only a warning it would fly on).
+TEST_F(HostFaultsTest, ControlBytesOfAPanelFileAreEscapedInEveryCommand) {
+  const fs::path cfg = dir / "panel.cfg";
+  const std::string fly = "fly --headless --seconds 0.1 --out '" + (dir / "out").string() + "' --panel '" + cfg.string() + "'";
+  const std::string serve = "serve --port 0 --panel '" + cfg.string() + "'";
+  const std::string describe = "describe '" + cfg.string() + "'";
+  const struct {
+    const char* what;
+    std::string cfg;
+    const char* message;
+    std::vector<std::string> commands;
+  } files[] = {
+      {"an error", "[Window00]\nsize_mm=80\x1b[2J\x07,60\n", "width '80\\x1B[2J\\x07' is not a whole number", {fly, serve, describe}},
+      {"a warning", "[Window00]\nsize_mm=80,60\nfoo\x1b[2J=1\n", "key 'foo\\x1B[2J' in [Window00] is not used here", {fly, describe}},
+  };
+  for (const auto& f : files) {
+    std::ofstream(cfg, std::ios::binary) << "[Window Titles]\nWindow00=Main\n\n" << f.cfg;
+    for (const std::string& c : f.commands) {
+      SCOPED_TRACE(std::string(f.what) + ": " + c);
+      Outcome r = panelhost(c, dir);
+      EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+    }
+  }
+}

@@ -107,18 +107,29 @@ class SignalsTest : public ::testing::Test {
   int stdin_fd = -1;
 };
 
-// INT, TERM and HUP end a stand-in flight as its end would: its pictures and its dump are written.
+// INT, TERM and HUP end a stand-in flight as its end would, in every command that flies: its
+// pictures and its dump are written.
 TEST_F(SignalsTest, AStopRequestEndsAFlightWithItsPicturesAndDump) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    for (const char* f : {"panel.png", "flight.png", "dump.json"}) fs::remove(dir / f);
-    start({"fly", "--headless", "--seconds", "86400", "--out", dir.string(), "--dump", (dir / "dump.json").string()});
-    ASSERT_TRUE(running()) << err();
-    send(pid, signal);
-    EXPECT_EQ(wait_exit(), 0) << err();
-    for (const char* f : {"panel.png", "flight.png", "dump.json"}) EXPECT_TRUE(fs::exists(dir / f)) << f << "\n" << err();
-    EXPECT_FALSE(block_exists());
-  }
+  const std::string out = dir.string(), dump = (dir / "dump.json").string();
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<const char*> outputs;
+  } cases[] = {
+      {"fly", {"fly", "--headless", "--seconds", "86400", "--out", out, "--dump", dump}, {"panel.png", "flight.png", "dump.json"}},
+      {"serve", {"serve", "--port", "0", "--seconds", "86400", "--out", out, "--dump", dump}, {"panel.png", "dump.json"}},
+  };
+  for (const auto& c : cases)
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.what) + " " + strsignal(signal));
+      for (const char* f : {"panel.png", "flight.png", "dump.json"}) fs::remove(dir / f);
+      start(c.arguments);
+      ASSERT_TRUE(running()) << err();
+      send(pid, signal);
+      EXPECT_EQ(wait_exit(), 0) << err();
+      for (const char* f : c.outputs) EXPECT_TRUE(fs::exists(dir / f)) << f << "\n" << err();
+      EXPECT_FALSE(block_exists());
+    }
 }
 
 // USR1 writes a flight's dump at once and the flight goes on; a command without one ignores it.

@@ -340,7 +340,9 @@ Layout parse_layout(std::istream& in, const std::string& file) {
       r.warn_at(t.line, window_name(n) + " is titled '" + t.text + "' but has no [" + window_name(n) +
                             "] section: there is no such window");
   std::ranges::stable_sort(r.warnings, {}, &std::pair<int, std::string>::first);
-  for (const auto& [at, what] : r.warnings) layout.warnings.push_back(file + ":" + std::to_string(at) + ": " + what);
+  // Warnings quote the file's bytes: escaped, as every message is shown.
+  for (const auto& [at, what] : r.warnings)
+    layout.warnings.push_back(escaped(file) + ":" + std::to_string(at) + ": " + escaped(what));
   if (layout.windows.empty()) {
     r.line = std::max(r.line, 1);
     r.fail("no [WindowNN] section: the layout has no window");

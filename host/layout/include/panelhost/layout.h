@@ -33,13 +33,19 @@
 #include <string>
 #include <vector>
 
+#include "panelhost/input_file.h"
+
 namespace panelhost::panel {
 
 // A line that cannot be read; what() is "FILE:LINE: reason".
 class LayoutError : public std::runtime_error {
  public:
+  // The message is written as a terminal may show it: the file's bytes in it escaped.
   LayoutError(const std::string& file, int line, const std::string& reason)
-      : std::runtime_error(file + ":" + std::to_string(line) + ": " + reason), file_(file), line_(line), reason_(reason) {}
+      : std::runtime_error(escaped(file) + ":" + std::to_string(line) + ": " + escaped(reason)),
+        file_(file),
+        line_(line),
+        reason_(reason) {}
   const std::string& file() const { return file_; }
   int line() const { return line_; }
   const std::string& reason() const { return reason_; }
