@@ -258,7 +258,10 @@ void check_areas(const zt::MouseArea* rows, const ModuleImage* image, Results& r
         if (open != 0) fail(r, kMouseAreas, "the mouse area list ends with " + std::to_string(open) + " parent" + (open == 1 ? "" : "s") + " left open");
         return;
       case zt::kAreaParent:
-        ++open;
+        if (++open > zt::limit::kAreaDepth) {
+          fail(r, kMouseAreas, where + " opens a parent nested more than " + std::to_string(zt::limit::kAreaDepth) + " deep");
+          return;
+        }
         if (row.box[2] < 0 || row.box[3] < 0) fail(r, kMouseAreas, where + " has a negative size");
         break;
       case zt::kAreaEndOfParent:
