@@ -142,35 +142,22 @@ class Painter {
   }
 
   void draw(Node& node) {
+    // One routine for each way a kind is drawn (ElementKind::drawing).
+    using Routine = void (Painter::*)(const Node&);
+    static constexpr Routine kRoutines[] = {
+        nullptr, &Painter::draw_placed, &Painter::draw_needle, &Painter::draw_slider,
+        &Painter::draw_moving, &Painter::draw_sprite, &Painter::draw_string,
+    };
+    static_assert(std::size(kRoutines) == static_cast<std::size_t>(Drawing::text) + 1);
+    if (node.kind == nullptr) return;
+    if (Routine routine = kRoutines[static_cast<std::size_t>(node.kind->drawing)]) (this->*routine)(node);
+  }
+
+  // Its image where it stands: a static image's, an icon's chosen one.
+  void draw_placed(const Node& node) {
     const zt::ElementHeader* e = node.element;
-    switch (e->kind) {
-      case zt::kStaticImage: {
-        if (const Image* image = bitmap(node, 0, image_id(node, 0))) put(node, *image, e->position.x, e->position.y);
-        break;
-      }
-      case zt::kIcon: {
-        const uint32_t k = static_cast<uint32_t>(std::max(0, node.image));
-        if (const Image* image = bitmap(node, k, image_id(node, k))) put(node, *image, e->position.x, e->position.y);
-        break;
-      }
-      case zt::kNeedle:
-        draw_needle(node);
-        break;
-      case zt::kSlider:
-        draw_slider(node);
-        break;
-      case zt::kMovingImage:
-        draw_moving(node);
-        break;
-      case zt::kSprite:
-        draw_sprite(node);
-        break;
-      case zt::kString:
-        draw_string(node);
-        break;
-      default:
-        break;
-    }
+    const uint32_t k = static_cast<uint32_t>(std::max(0, node.image));
+    if (const Image* image = bitmap(node, k, image_id(node, k))) put(node, *image, e->position.x, e->position.y);
   }
 
   // The bitmap turned clockwise by the needle's angle about its pivot (`offset`), which lands on

@@ -200,37 +200,37 @@ constexpr MotionField kSpriteMotions[] = {
     {"y", offsetof(zt::SpriteElement, source_y), offsetof(zt::SpriteElement, callback_y)},
     {"angle", offsetof(zt::SpriteElement, source_angle), offsetof(zt::SpriteElement, callback_angle)}};
 
-constexpr ElementKind kStatic610 = {.name = "static", .images = Images::one, .image_step = 3,
+constexpr ElementKind kStatic610 = {.name = "static", .images = Images::one, .drawing = Drawing::placed, .image_step = 3,
                                     .shows = 0, .pictured = 0, .record_size = sizeof(zt::StaticImageElement),
                                     .motions = {}, .string_callback = 0,
                                     .check = &no_limits, .image_count = &no_images, .attach = &attach_image,
                                     .update = &update_static};
-constexpr ElementKind kNeedle610 = {.name = "needle", .images = Images::one, .image_step = 3,
+constexpr ElementKind kNeedle610 = {.name = "needle", .images = Images::one, .drawing = Drawing::turned, .image_step = 3,
                                     .shows = kShowsValue | kShowsAngle, .pictured = kShowsAngle, .record_size = sizeof(zt::NeedleElement),
                                     .motions = kNeedleMotions, .string_callback = 0,
                                     .check = &check_needle, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_needle};
-constexpr ElementKind kString610 = {.name = "string", .images = Images::none, .image_step = 3,
+constexpr ElementKind kString610 = {.name = "string", .images = Images::none, .drawing = Drawing::text, .image_step = 3,
                                     .shows = kShowsValue | kShowsText, .pictured = kShowsText, .record_size = sizeof(zt::StringElement),
                                     .motions = {}, .string_callback = offsetof(zt::StringElement, string_callback),
                                     .check = &check_string, .image_count = &no_images, .attach = &attach_text,
                                     .update = &update_string};
-constexpr ElementKind kSlider610 = {.name = "slider", .images = Images::one, .image_step = 3,
+constexpr ElementKind kSlider610 = {.name = "slider", .images = Images::one, .drawing = Drawing::slid, .image_step = 3,
                                     .shows = kShowsPosition, .pictured = kShowsPosition, .record_size = sizeof(zt::SliderElement),
                                     .motions = kSliderMotions, .string_callback = 0,
                                     .check = &check_slider, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_slider};
-constexpr ElementKind kIcon610 = {.name = "icon", .images = Images::icon_set, .image_step = 3,
+constexpr ElementKind kIcon610 = {.name = "icon", .images = Images::icon_set, .drawing = Drawing::placed, .image_step = 3,
                                     .shows = kShowsValue | kShowsImage, .pictured = kShowsImage, .record_size = sizeof(zt::IconElement),
                                     .motions = kIconMotions, .string_callback = 0,
                                     .check = &check_icon<zt::IconElement>, .image_count = &icon_images<zt::IconElement>, .attach = &no_words,
                                     .update = &update_icon<zt::IconElement>};
-constexpr ElementKind kMoving610 = {.name = "moving", .images = Images::image_and_mask, .image_step = 3,
+constexpr ElementKind kMoving610 = {.name = "moving", .images = Images::image_and_mask, .drawing = Drawing::masked, .image_step = 3,
                                     .shows = kShowsPosition, .pictured = kShowsPosition, .record_size = sizeof(zt::MovingImageElement),
                                     .motions = kMovingMotions, .string_callback = 0,
                                     .check = &check_moving, .image_count = &no_images, .attach = &no_words,
                                     .update = &update_moving};
-constexpr ElementKind kSprite610 = {.name = "sprite", .images = Images::image_and_mask, .image_step = 3,
+constexpr ElementKind kSprite610 = {.name = "sprite", .images = Images::image_and_mask, .drawing = Drawing::textured, .image_step = 3,
                                     .shows = kShowsPosition | kShowsAngle, .pictured = kShowsPosition | kShowsAngle, .record_size = sizeof(zt::SpriteElement),
                                     .motions = kSpriteMotions, .string_callback = 0,
                                     .check = &check_sprite, .image_count = &no_images, .attach = &no_words,
@@ -238,12 +238,12 @@ constexpr ElementKind kSprite610 = {.name = "sprite", .images = Images::image_an
 
 // Version 800: the background's record has no word for the image record; icon images are one id
 // apart.
-constexpr ElementKind kStatic800 = {.name = "static", .images = Images::one, .image_step = 1,
+constexpr ElementKind kStatic800 = {.name = "static", .images = Images::one, .drawing = Drawing::placed, .image_step = 1,
                                     .shows = 0, .pictured = 0, .record_size = sizeof(zt::StaticImageElement800),
                                     .motions = {}, .string_callback = 0,
                                     .check = &no_limits, .image_count = &no_images, .attach = &record_image,
                                     .update = &update_static};
-constexpr ElementKind kIcon800 = {.name = "icon", .images = Images::icon_set, .image_step = 1,
+constexpr ElementKind kIcon800 = {.name = "icon", .images = Images::icon_set, .drawing = Drawing::placed, .image_step = 1,
                                     .shows = kShowsValue | kShowsImage, .pictured = kShowsImage, .record_size = sizeof(zt::IconElement800),
                                     .motions = kIcon800Motions, .string_callback = 0,
                                     .check = &check_icon<zt::IconElement800>, .image_count = &icon_images<zt::IconElement800>, .attach = &no_words,

@@ -35,6 +35,17 @@ enum class Images {
   image_and_mask,  // the image, then its mask
 };
 
+// How the renderer draws an element of a kind (drawing/render.cpp has one routine for each).
+enum class Drawing {
+  none,     // nothing of its own
+  placed,   // its image where it stands (a static image; an icon's chosen image)
+  turned,   // its image turned about its pivot (a needle)
+  slid,     // its image moved by its values (a slider)
+  masked,   // its image moved behind its mask window (a moving image)
+  textured, // its texture moved and turned behind its mask window (a sprite)
+  text,     // its text in its box (a string)
+};
+
 // A motion of a kind: its name, and where its module variable and its callback stand in the
 // record (byte offsets).
 struct MotionField {
@@ -46,6 +57,7 @@ struct MotionField {
 struct ElementKind {
   const char* name;   // as the dump names it
   Images images;
+  Drawing drawing;
   uint32_t image_step;  // each further image (an icon's next image, a mask) is this many ids on
   unsigned shows;     // Shows bits in the dump
   unsigned pictured;  // Shows bits that the picture depends on
