@@ -32,13 +32,15 @@
 #include "panelhost/render.h"
 #include "panelhost/scenario.h"
 #include "panelhost/sim.h"
+#include "zt84/platform.h"
+#include "zt84/services.h"
 
 namespace {
 
 // ---- the panel -------------------------------------------------------------------------------------
 
-constexpr double kFrameRate = 18.0;       // as panelhost fly runs
-constexpr int64_t kEpoch = 1700000000;    // the flight's clock at its start
+constexpr int64_t kEpoch = zt::platform::kHostEpoch;  // the flight's clock at its start
+using zt::kFrameRate;                                  // as panelhost fly runs
 
 // The shipped panel in one host, and a picture of each window.
 struct ShippedPanel {

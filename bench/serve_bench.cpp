@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "panelhost/serve.h"
+#include "zt84/services.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ struct ServedFlight {
   }
   void start() {
     loop = std::thread([this] {
-      const auto period = std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(1.0 / 18));
+      const auto period = std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(1.0 / zt::kFrameRate));
       auto next = clock_type::now();
       while (!stop) {
         double c0 = thread_cpu_seconds();

@@ -13,6 +13,7 @@
 #include "allocation_count.h"
 #include "records.h"
 #include "zt84/limits.h"
+#include "zt84/platform.h"
 #include "zt84/tokens.h"
 
 namespace panelhost::validate {
@@ -220,7 +221,7 @@ void fuzz_frames(Host& host, Gauge& g, Watch& watch, const FuzzPlan& plan, Resul
   std::set<int32_t> failing;
   std::set<int32_t> implausible;  // tokens holding a value no simulator gives
   uint64_t excused = 0;           // non-finite results under such inputs
-  int64_t clock = 1700000000;
+  int64_t clock = zt::platform::kHostEpoch;
   host.set_clock(clock);
   double total = 0.0, slowest = 0.0;
   int64_t slowest_frame = 0;

@@ -50,6 +50,9 @@ bool copy_memory(void* to, uintptr_t address, std::size_t size);
 // Wall-clock seconds since the epoch. The panel host may set the clock that modules read: its
 // program exports a function of this name returning the seconds.
 int64_t wall_clock_seconds();
+// Where the panel host's clock stands at the start of a flight, a validation or a test: a fixed
+// time, so that runs repeat exactly.
+inline constexpr int64_t kHostEpoch = 1700000000;
 inline constexpr const char* kHostClockSymbol = "zt84_host_clock";
 
 // The file of the second ADF receiver's library: "adf2mod.dll" on Windows; elsewhere the file named

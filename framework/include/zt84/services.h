@@ -57,6 +57,10 @@ inline constexpr std::size_t service_index(std::size_t slot) { return slot / 4; 
 ZT84_SERVICES(ZT84_SERVICE_AT_ITS_SLOT)
 #undef ZT84_SERVICE_AT_ITS_SLOT
 
+// The panel system runs every gauge's frame (update, generate, draw) this many times a second;
+// a held mouse button repeats at the same rate.
+inline constexpr double kFrameRate = 18.0;
+
 inline constexpr int32_t kLinkageModuleId = 0x13;
 inline constexpr uint32_t kImportServiceTableId = 0x0F;
 

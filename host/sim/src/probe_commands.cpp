@@ -7,11 +7,12 @@
 
 #include "panelhost/probe.h"
 #include "panelhost/scenario.h"
+#include "zt84/services.h"
 
 namespace panelhost::sim {
 
 namespace {
-constexpr double kStep = 1.0 / 18.0;  // the simulator's frame
+constexpr double kStep = 1.0 / zt::kFrameRate;  // the simulator's frame
 }
 
 Simulator& attached_simulator(Host& host) {

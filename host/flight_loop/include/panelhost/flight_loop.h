@@ -20,6 +20,8 @@
 #include "panelhost/panel.h"
 #include "panelhost/scenario.h"
 #include "panelhost/sim.h"
+#include "zt84/platform.h"
+#include "zt84/services.h"
 
 namespace panelhost::fly {
 
@@ -36,9 +38,9 @@ struct FlyOptions {
 };
 
 // The simulator's frame rate: the fixed step of every run, and the rate of held-button repeats.
-inline constexpr double kFrameRate = 18.0;
+using zt::kFrameRate;
 // The wall clock that modules read starts here and follows the flight's time.
-inline constexpr int64_t kEpoch = 1700000000;
+inline constexpr int64_t kEpoch = zt::platform::kHostEpoch;
 
 // Frame times of a run, in milliseconds, kept in a fixed number of counters however long the run:
 // each time counts in a bin 1 % wide (from 1 us to 100 s; shorter and longer times count in the
