@@ -45,6 +45,7 @@ struct MadeFrom {
 struct GaugeDrawing {
   Canvas canvas;
   bool valid = false;  // the picture shows the gauge as `seen` records
+  uint64_t installs = 0;  // the gauge's installs when it was surveyed
   std::vector<Seen> seen;
   std::vector<uint8_t> below_hidden;  // scratch: under a subtree_hidden element
   std::vector<uint8_t> drawn;         // scratch: whether each element is drawn this time

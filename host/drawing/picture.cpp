@@ -10,6 +10,9 @@ namespace {
 
 bool g_quiet = false;
 
+// Where the renderer is linked in, new hosts draw their gauges' pictures with it.
+[[maybe_unused]] const bool g_plot_hook_installed = (set_default_plot_hook(&plot), true);
+
 const Canvas& empty_canvas() {
   static const Canvas empty;
   return empty;

@@ -15,7 +15,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // Works out which elements are drawn now and whether anything shown differs from the picture.
 bool survey(const PictureSource& host, Gauge& g, GaugeDrawing& d) {
   const std::size_t n = g.nodes.size();
-  bool changed = !d.valid || d.seen.size() != n;
+  bool changed = !d.valid || d.installs != g.installs || d.seen.size() != n;
+  d.installs = g.installs;
   if (d.seen.size() != n) d.seen.assign(n, Seen{});
   d.below_hidden.resize(n);
   d.drawn.resize(n);

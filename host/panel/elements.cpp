@@ -7,7 +7,6 @@
 #include "panelhost/host_error.h"
 #include "evaluation.h"
 #include "panelhost/element_kinds.h"
-#include "panelhost/render.h"
 
 namespace panelhost {
 namespace {
@@ -29,7 +28,7 @@ const Image* find_bitmap(Gauge& g, void* resource_handle, uint32_t id) {
 }  // namespace
 
 void Host::install_elements(Gauge& g, void* resource_handle) {
-  invalidate(g);
+  ++g.installs;
   if (!carries_bitmaps(resource_handle)) {
     if (g.error.empty()) g.error = "the resource handle leads to no bitmaps";
     return;
@@ -72,7 +71,7 @@ void Host::update_elements(Gauge& g) {
 }
 
 void Host::plot_elements(Gauge& g) {
-  if (drawing_) plot(*this, g);
+  if (drawing_ && plot_hook_ != nullptr) plot_hook_(*this, g);
 }
 
 bool Host::drawn(const Gauge& g, const Node& node) const {

@@ -18,22 +18,12 @@
 #include <vector>
 
 #include "panelhost/gauge.h"
+#include "panelhost/picture_source.h"
 #include "panelhost/pixels.h"
 #include "zt84/records.h"
 
 namespace panelhost {
 
-// What the pictures are drawn from besides each gauge's own nodes: the gauges, in the order they
-// are laid side by side, and the failure action that applies to an element (3 hides it). The host
-// (panelhost/host.h) is one.
-class PictureSource {
- public:
-  virtual const std::vector<std::unique_ptr<Gauge>>& gauges() const = 0;
-  virtual int failure_action(const zt::ElementHeader& element) const = 0;
-
- protected:
-  ~PictureSource() = default;
-};
 
 // Pixels are premultiplied 0xAARRGGBB words, top-down rows without padding.
 struct Canvas {

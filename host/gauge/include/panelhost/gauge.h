@@ -107,6 +107,7 @@ struct HostParts {
 struct RenderCache {
   uint64_t redraws = 0;  // drawings of the gauge's picture: only frames that changed what it shows
   std::shared_ptr<GaugeDrawing> drawing;  // the picture and what it was drawn from
+  uint64_t installs = 0;  // installs of its elements: bitmaps found anew, the picture to be drawn anew
 };
 
 struct Gauge : ModuleParts, HostParts, RenderCache {

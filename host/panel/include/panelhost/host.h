@@ -28,7 +28,7 @@
 #include "panelhost/element_kind.h"
 #include "panelhost/gauge.h"
 #include "panelhost/host_error.h"
-#include "panelhost/render.h"
+#include "panelhost/picture_source.h"
 #include "panelhost/gps_records.h"
 #include "zt84/block.h"
 #include "zt84/platform.h"
@@ -41,8 +41,9 @@ namespace panelhost {
 // How the host keeps a token's value: the vocabulary's kinds (number, whole, text).
 using VariableKind = zt::VariableKind;
 
-// The host is what its gauges' pictures are drawn from (panelhost/render.h): its gauges and the
-// failures that apply to their elements.
+// The host is what its gauges' pictures are drawn from (panelhost/picture_source.h): its gauges
+// and the failures that apply to their elements. Its draw routine brings a gauge's picture up to
+// date through the plot hook (the renderer's, where it is linked in).
 class Host final : public PictureSource {
  public:
   Host();
@@ -63,6 +64,9 @@ class Host final : public PictureSource {
   // unless turned off.
   void set_drawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
+  // What the draw routine draws with: the default hook when the host was made (the renderer's,
+  // where it is linked in), or none.
+  void set_plot_hook(PlotHook hook) { plot_hook_ = hook; }
 
   // A mouse event (zt::kMousePress, kMouseRepeat, kMouseMove or kMouseRelease) at a point
   // of the gauge's background; true when an area took it. A press holds the area under the point
@@ -155,6 +159,7 @@ class Host final : public PictureSource {
   Gauge* calling_ = nullptr;
   std::string scratch_dir_;
   bool drawing_ = true;
+  PlotHook plot_hook_ = default_plot_hook();
   MouseCapture capture_;
   KeyEventListener key_listener_;
   std::map<std::string, std::shared_ptr<void>> attachments_;  // last: destroyed first
