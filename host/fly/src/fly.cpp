@@ -13,6 +13,8 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "panelhost/activity.h"
 #include "panelhost/input_file.h"
 #include "panelhost/live.h"
@@ -24,14 +26,30 @@ namespace panelhost::fly {
 namespace {
 
 // A request to stop (INT, TERM, HUP, or the guard's death) ends a flight as its end would,
-// writing its pictures and dump; a second one ends the process at once. USR1 writes the dump now.
+// writing its pictures and dump; a second one ends the process at once, and so does the first
+// when a module's code holds the flight: if the process is still in a module's code a grace
+// time after the request, it ends with the request's signal (the guard then removes the shared
+// block). Outside modules' code (the end being written) the grace starts again. USR1 writes the
+// dump now.
+constexpr unsigned kStopGraceSeconds = 3;
 std::atomic<bool> g_dump_now{false};
+extern "C" void end_if_held(int) {
+  if (module_calls().depth.load() == 0) {
+    alarm(kStopGraceSeconds);
+    return;
+  }
+  const int stop = stop_requested();
+  std::signal(stop, SIG_DFL);
+  std::raise(stop);
+}
 extern "C" void stop_on_signal(int signal) {
   if (stop_requested() != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
   request_stop(signal);
+  std::signal(SIGALRM, end_if_held);
+  alarm(kStopGraceSeconds);
 }
 extern "C" void dump_on_signal(int) { g_dump_now = true; }
 
@@ -44,6 +62,8 @@ class FlightSignals {
     saved_usr1_ = std::signal(SIGUSR1, dump_on_signal);
   }
   ~FlightSignals() {
+    alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
     for (int s : kStops) std::signal(s, saved_[index(s)]);
     std::signal(SIGUSR1, saved_usr1_);
   }
