@@ -89,6 +89,14 @@ TEST_F(HostileInputsTest, APanelWithNoDrawableWindowIsRefusedNotCrashed) {
   // The drawable window of the same layout flies.
   Outcome r = panelhost("fly --headless --panel two.cfg --seconds 1 --out out");
   EXPECT_EQ(r.status, 0) << r.err;
+  // describe says so too.
+  r = panelhost("describe none.cfg");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.err, "none.cfg:3: [Main] has no size_mm and no day background file to take its size from")) << r.err;
+  EXPECT_TRUE(has(r.err, "none.cfg:3: no window of the layout can be drawn")) << r.err;
+  r = panelhost("describe two.cfg");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "two.cfg:6: [Gone] has no size_mm")) << r.err;
 }
 
 // ---- 2: files without end, windows and layouts without bound ---------------------------------------
