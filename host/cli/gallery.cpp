@@ -138,6 +138,7 @@ GalleryEntry isolated_gallery_entry(const std::filesystem::path& module, const s
   }
   if (child == 0) {
     set_activity_buffer(nullptr, 0);
+    set_module_calls(nullptr);  // its calls are its own: the gallery has its own time limit
     close(fds[0]);
     bool child_ok = true;
     // The entry first: its drawing says whether it went well.

@@ -84,13 +84,12 @@ std::string signal_text(int s) {
   return text;
 }
 
-// Who was running when the command's process ended: the module whose code it was in, else the
-// step it was at ("loading PATH" names the module whose load-time code ran).
+// Who was running when the command's process ended: the module whose code it was in, and the step
+// it was at ("loading PATH" names the module whose load-time code ran, and is said alone).
 std::string where(const Shared& shared) {
   std::string step(shared.activity, strnlen(shared.activity, sizeof shared.activity));
   std::string module(shared.calls.module, strnlen(shared.calls.module, sizeof shared.calls.module));
   std::string text;
-  // ("loading PATH" names it already.)
   if (shared.calls.depth.load() > 0 && !module.empty() && step.rfind("loading ", 0) != 0) text = " in module " + module;
   if (!step.empty()) text += " while " + step;
   return text;
@@ -143,13 +142,13 @@ int run_guarded(const std::function<int()>& command, int hang_seconds) {
     // The watchdog: a module's code that has not returned for hang_seconds (the count of calls
     // standing still while one is under way) is stopped.
     using steady = std::chrono::steady_clock;
-    uint64_t count = shared->calls.count.load();
+    uint32_t count = shared->calls.count.load();
     auto since = steady::now();
     for (;;) {
       pid_t r = waitpid(child, &status, WNOHANG);
       if (r == child || (r < 0 && errno != EINTR)) break;
       usleep(100000);
-      const uint64_t now_count = shared->calls.count.load();
+      const uint32_t now_count = shared->calls.count.load();
       if (now_count != count || shared->calls.depth.load() == 0) {
         count = now_count;
         since = steady::now();

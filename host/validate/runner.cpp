@@ -52,7 +52,10 @@ volatile sig_atomic_t g_child = 0;
 
 void stop(int signal) {
   g_stop = signal;
-  if (g_child > 0) kill(static_cast<pid_t>(g_child), SIGKILL);
+  if (g_child > 0) {
+    kill(-static_cast<pid_t>(g_child), SIGKILL);  // its process group: what its module started too
+    kill(static_cast<pid_t>(g_child), SIGKILL);
+  }
 }
 
 constexpr int64_t kFrames[] = {1000, 3000, 10000, 30000, 60000, 100000, 200000, 400000, 700000, 1000000};
@@ -168,6 +171,7 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
     // A process group of its own: whatever the module starts is ended with it.
     setpgid(0, 0);
     set_activity_buffer(nullptr, 0);  // the progress below says what this process is doing
+    set_module_calls(nullptr);
     close(fds[0]);
     validate_module(path, options, progress, fds[1]);
     close(fds[1]);

@@ -31,7 +31,7 @@ int stop_requested();
 // crash is reported with. Kept in memory shared with the guard once it is set.
 struct ModuleCalls {
   std::atomic<uint32_t> depth{0};
-  std::atomic<uint64_t> count{0};
+  std::atomic<uint32_t> count{0};  // wraps: only its changes count
   char module[128] = {};  // the module's name, of the latest call
 };
 void set_module_calls(ModuleCalls* shared);  // null: back to the process's own
