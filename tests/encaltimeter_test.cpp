@@ -16,13 +16,13 @@ using zt84test::GaugeTest;
 // Elements in drawing order.
 constexpr int kSwitch = 1, kHundreds = 2, kThousands = 3, kTenThousands = 4, kMillibars = 5, kInches = 6, kFlag = 7,
               kPointer = 8, kLitHundreds = 9, kLitThousands = 10, kLitTenThousands = 11, kLitMillibars = 12,
-              kLitInches = 13, kLitPointer = 14;
+              kLitInches = 13, kLitFlag = 14, kLitPointer = 15;
 
 // The lighting switch shows image 0, the lit face, and hides the unlit branch from the hundreds
 // drum to the pointer.
 const zt84test::LightingBranches kBranches = {
     .day = {kHundreds, kThousands, kTenThousands, kMillibars, kInches, kFlag, kPointer},
-    .lit = {kLitHundreds, kLitThousands, kLitTenThousands, kLitMillibars, kLitInches, kLitPointer},
+    .lit = {kLitHundreds, kLitThousands, kLitTenThousands, kLitMillibars, kLitInches, kLitFlag, kLitPointer},
     .icon = kSwitch,
     .icon_day = 1,
     .icon_lit = 0};
@@ -63,7 +63,7 @@ TEST_F(EncaltimeterTest, DescribesItself) {
       {"needle", 4176, 153, 153, 0x83, 8},      {"moving", 4352, 155, 75, 0x7 | 0x02000000, 2},
       {"moving", 4608, 122, 83, 0x7, 3},        {"moving", 4864, 102, 83, 0x7, 4},
       {"string", 0xFFFFFFFF, 75, 195, 0x7, 5},  {"string", 0xFFFFFFFF, 167, 195, 0x7, 6},
-      {"needle", 4176, 153, 153, 0x87, 7},
+      {"icon", 5125, 98, 83, 0x7, 7},           {"needle", 4176, 153, 153, 0x87, 8},
   };
   zt84test::expect_elements(g["elements"], elements);
   // After install the unlit branch is drawn and the lit one hidden.
@@ -213,20 +213,26 @@ TEST_F(EncaltimeterTest, ReinstalledWhileLitShowsTheRightFace) {
   });
 }
 
-TEST_F(EncaltimeterTest, PowerFlagCoversTheCounterUnpoweredInTheUnlitFaceOnly) {
+// The striped flag covers the counter while the bus is unpowered, in the face shown by day and in
+// the lit one at night alike: a dead altimeter never looks alive.
+TEST_F(EncaltimeterTest, PowerFlagCoversTheCounterUnpoweredInBothFaces) {
   const struct {
     int32_t bus;
     double lighting;
     int image;
-    bool drawn;
-  } cases[] = {{0, 0, 0, true}, {1, 0, 1, true}, {-7, 0, 1, true}, {0, 1, 0, false}};
+    bool day_drawn, lit_drawn;
+  } cases[] = {{0, 0, 0, true, false}, {1, 0, 1, true, false}, {-7, 0, 1, true, false},
+               {0, 1, 0, false, true}, {1, 1, 1, false, true},  {0, 1, 0, false, true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bus " << c.bus << " lighting " << c.lighting);
     block().set(zt::field::bus_powered, c.bus);
     host->set_variable(10, c.lighting);
     host->frame();
-    nlohmann::json flag = elements()[kFlag];
-    EXPECT_EQ(flag["image"], c.image) << c.bus << " " << c.lighting;
-    EXPECT_EQ(flag["drawn"], c.drawn) << c.bus << " " << c.lighting;
+    nlohmann::json e = elements();
+    EXPECT_EQ(e[kFlag]["image"], c.image);
+    EXPECT_EQ(e[kFlag]["drawn"], c.day_drawn);
+    EXPECT_EQ(e[kLitFlag]["image"], c.image);
+    EXPECT_EQ(e[kLitFlag]["drawn"], c.lit_drawn);
   }
 }
 

@@ -145,14 +145,16 @@ TEST_F(EngineReadoutTest, DigitsShowTheLowestThreeDecimalDigits) {
     int hundreds, tens, ones;
   };
   const Case cases[] = {
-      // ITT: a leading zero tens digit is blank below 100 C; a thousands digit is dropped.
+      // ITT: a leading zero tens digit is blank below 100 C; 1000 C and above hold 999 (flashing,
+      // below: these are its first frames above).
       {"turbinetemp", kIttToken, 491.67, kBlank, kBlank, D(0)},
       {"turbinetemp", kIttToken, rankine_for(7.9), kBlank, kBlank, D(7)},
       {"turbinetemp", kIttToken, rankine_for(45), kBlank, D(4), D(5)},
       {"turbinetemp", kIttToken, rankine_for(100), D(1), D(0), D(0)},
       {"turbinetemp", kIttToken, rankine_for(705.6), D(7), D(0), D(5)},
-      {"turbinetemp", kIttToken, rankine_for(1050), kBlank, D(5), D(0)},
-      {"turbinetemp", kIttToken, rankine_for(1005), kBlank, D(0), D(5)},  // above 100: tens lit
+      {"turbinetemp", kIttToken, rankine_for(999.9), D(9), D(9), D(9)},
+      {"turbinetemp", kIttToken, rankine_for(1050), D(9), D(9), D(9)},
+      {"turbinetemp", kIttToken, rankine_for(1005), D(9), D(9), D(9)},
       // Torque in tenths of PSI: the tens digit is always lit, so it shows at least 0.0.
       {"torquegauge", kTorqueToken, 0, kBlank, D(0), D(0)},
       {"torquegauge", kTorqueToken, torque_fraction_for(5), kBlank, D(0), D(5)},
@@ -173,6 +175,25 @@ TEST_F(EngineReadoutTest, DigitsShowTheLowestThreeDecimalDigits) {
     EXPECT_EQ(s.tens, c.tens) << c.module << " at " << c.raw;
     EXPECT_EQ(s.ones, c.ones) << c.module << " at " << c.raw;
   }
+}
+
+// A reading the three digits cannot hold shows 999, never its last three digits: shown for 9
+// frames, dark for 9, shown again, from the frame it went above 999; back in range it reads at
+// once, and going above again starts with 999 shown. The bars go on reading the temperature.
+TEST_F(EngineReadoutTest, AReadingAbove999Holds999AndFlashes) {
+  panelhost::Gauge& gauge = load("turbinetemp");
+  const Shown nines{D(9), D(9), D(9), 27, 16}, dark{kBlank, kBlank, kBlank, 27, 16};
+  host->set_variable(kIttToken, rankine_for(1050));
+  for (int frame = 1; frame <= 40; ++frame) {
+    host->frame();
+    EXPECT_EQ(read(gauge), (frame - 1) / 9 % 2 == 0 ? nines : dark) << "frame " << frame;
+  }
+  host->set_variable(kIttToken, rankine_for(950));
+  host->frame();
+  EXPECT_EQ(read(gauge), (Shown{D(9), D(5), D(0), 27, 10}));
+  host->set_variable(kIttToken, rankine_for(12345));
+  host->frame();
+  EXPECT_EQ(read(gauge), (Shown{D(9), D(9), D(9), 27, 26}));
 }
 
 TEST_F(EngineReadoutTest, BarsLightSegmentsAlongTheScale) {
@@ -231,7 +252,7 @@ TEST_F(EngineReadoutTest, BlankingOverridesLampTestOnItsReadoutsOnly) {
     bool blankable;
   };
   const Case readouts[] = {
-      {"turbinetemp", kIttToken, rankine_for(1050), {kBlank, D(5), D(0), 27, 16}, true},
+      {"turbinetemp", kIttToken, rankine_for(950), {D(9), D(5), D(0), 27, 10}, true},
       {"torquegauge", kTorqueToken, 1.2, {D(4), D(4), D(3), 27, 7}, true},
       {"gasgenerator", kNgToken, 80, {kBlank, D(8), D(0), 27, 6}, false},
   };

@@ -281,19 +281,21 @@ TEST(FlyFeed, GarbageIsDroppedCountedAndKeepsTheLastValues) {
       std::string(5000, '9') + "\n",            // longer than any line
       full.substr(0, full.size() - 1),          // no line end
       with_speed("12x"),
-      with_speed("nan"),
-      with_speed("1e999"),
       with_speed("$(touch /tmp/zt84-feed-pwned)"),
       with_speed("/etc/passwd"),
       std::string("\0\xff\x01|\n", 5),
   };
+  // A field that is not finite is that field's fault: the line is taken without it.
+  const std::string not_finite[] = {with_speed("nan"), with_speed("1e999")};
   for (const auto& g : garbage) send_to(panel.port, g);
+  for (const auto& g : not_finite) send_to(panel.port, g);
   const std::string count = std::to_string(std::size(garbage));
-  ASSERT_TRUE(panel.child->saw(std::to_string(std::size(garbage) + 1) + " datagrams, " + count + " dropped lines"))
+  ASSERT_TRUE(panel.child->saw(std::to_string(std::size(garbage) + std::size(not_finite) + 1) + " datagrams, " + count +
+                               " dropped lines, 2 values out of range"))
       << panel.child->output();
   json d = panel.finish();
   EXPECT_EQ(d["fly"]["feed"]["dropped"], std::size(garbage));
-  EXPECT_EQ(d["fly"]["feed"]["accepted"], 1);
+  EXPECT_EQ(d["fly"]["feed"]["accepted"], 1 + std::size(not_finite));
   EXPECT_DOUBLE_EQ(token(d, 61), 120.0);
   EXPECT_FALSE(fs::exists("/tmp/zt84-feed-pwned"));
   EXPECT_NE(panel.child->output().find("dropped lines"), std::string::npos);
@@ -540,6 +542,82 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
   EXPECT_DOUBLE_EQ(s.host.variable(855), 10.0);
 }
 
+// The altimeter's two readouts of FlightGear's setting: the hundredth of an inch it holds, and its
+// millibars; a step of the setting knob goes back as a setting that the readouts show as the
+// stand-in's answer, and they show it from the click on, before FlightGear and after.
+TEST(FlyFeed, TheAltimeterShowsTheSettingFlightGearHolds) {
+  zt84test::use_private_block();
+  ReplyListener simulator;
+  panelhost::fly::FlyOptions o;
+  o.gauge_dir = ZT84_MODULE_DIR;
+  o.windows = {"MAIN_PANEL"};
+  o.feed.feed = "flightgear:0";
+  o.feed.reply = "127.0.0.1:" + std::to_string(simulator.port());
+  o.feed.answer_hold = 600;
+  panelhost::fly::Session s(o, nullptr);
+  ASSERT_TRUE(s.feed);
+  auto feed = [&](const Values& values) {
+    std::size_t had = s.feed->datagrams();
+    send_to(s.feed->port(), datagram(values));
+    auto until = std::chrono::steady_clock::now() + kEventDeadline;
+    while (s.feed->datagrams() == had && std::chrono::steady_clock::now() < until) {
+      s.tick();
+      std::this_thread::sleep_for(5ms);
+    }
+    s.tick();
+    return s.feed->datagrams() == had + 1;
+  };
+  // The readouts that show text: millibars, then inches.
+  auto readouts = [&] {
+    std::vector<std::string> shown;
+    json d = s.host.dump();
+    const json* g = gauge(d, "encaltimeter");
+    if (g == nullptr) return shown;
+    for (const json& e : (*g)["elements"])
+      if (e["kind"] == "string" && !e["text"].get<std::string>().empty()) shown.push_back(e["text"]);
+    return shown;
+  };
+  using Shown = std::vector<std::string>;
+  Values v = flying();
+  const struct {
+    const char* inhg;
+    Shown shown;
+  } settings[] = {
+      {"29.920000", {"1013", "29.92"}}, {"30.120000", {"1020", "30.12"}}, {"30.150000", {"1021", "30.15"}},
+      {"29.921260", {"1013", "29.92"}}, {"30.061900", {"1018", "30.06"}}, {"28.050000", {" 949", "28.05"}},
+  };
+  for (const auto& c : settings) {
+    SCOPED_TRACE(c.inhg);
+    v["/instrumentation/altimeter/setting-inhg"] = c.inhg;
+    ASSERT_TRUE(feed(v));
+    EXPECT_EQ(readouts(), c.shown);
+  }
+
+  // From 30.12, the knob's right half: 1021 mb, which goes as 30.15; then its left half twice.
+  v["/instrumentation/altimeter/setting-inhg"] = "30.120000";
+  ASSERT_TRUE(feed(v));
+  panelhost::Gauge* altimeter = s.host.find("encaltimeter");
+  ASSERT_NE(altimeter, nullptr);
+  const struct {
+    int x;
+    const char* sent;
+    Shown shown;
+  } steps[] = {{285, "30.150", {"1021", "30.15"}}, {255, "30.120", {"1020", "30.12"}}, {255, "30.090", {"1019", "30.09"}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.sent);
+    s.host.mouse(*altimeter, step.x, 270, zt::kMousePress);
+    s.host.mouse(*altimeter, step.x, 270, zt::kMouseRelease);
+    auto reply = simulator.next();
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->find(std::string("|") + step.sent + "|"), std::string::npos) << *reply;
+    s.tick();
+    EXPECT_EQ(readouts(), step.shown) << "at the click";
+    v["/instrumentation/altimeter/setting-inhg"] = std::string(step.sent) + "000";
+    ASSERT_TRUE(feed(v));
+    EXPECT_EQ(readouts(), step.shown) << "FlightGear holding it";
+  }
+}
+
 // The answers sent to the simulator are the stand-in's: for every key event of its table, from
 // settings on and between its steps, what goes back (read by the feed as FlightGear carries it
 // back) is what the stand-in answered; events of no simulator setting send nothing.
@@ -579,7 +657,11 @@ TEST(FeedAnswers, AgreeWithTheStandInOnEveryEvent) {
           if (std::string_view(p.path) == paths[reply->slot]) property = &p;
         ASSERT_NE(property, nullptr) << paths[reply->slot];
         EXPECT_EQ(property->target.token, k.token);
-        EXPECT_NEAR(property->convert(encoder.value(reply->slot)), token->value(s), 1e-9);
+        // The altimeter's setting goes as the next hundredth of an inch at or above the answer,
+        // which the altimeter reads as the answer's millibars.
+        const double back = property->convert(encoder.value(reply->slot));
+        if (k.token == T::baro_setting) EXPECT_EQ(std::trunc(back), token->value(s));
+        else EXPECT_NEAR(back, token->value(s), 1e-9);
       }
     }
   }

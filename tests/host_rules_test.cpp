@@ -172,4 +172,57 @@ TEST(Bitmaps, RowsReadFromTheBytesAreTheDecodedPixels) {
   }
 }
 
+// A 32-bit bitmap with BI_BITFIELDS masks is read by its masks, whatever their order (the header's
+// own, after a 40-byte header or within a larger one); masks that are not a byte a colour are
+// refused with the reason, never drawn with channels swapped.
+TEST(Bitmaps, ThirtyTwoBitMasksGiveTheChannels) {
+  // One pixel whose bytes are 0x11, 0x22, 0x33, 0x44 (the word 0x44332211), after the masks.
+  auto with_masks = [](uint32_t header, uint32_t r, uint32_t g, uint32_t b) {
+    std::vector<unsigned char> d(header + (header == 40 ? 12 : 0) + 4, 0);
+    auto put = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) d[at + i] = (v >> (8 * i)) & 0xFF;
+    };
+    put(0, header);
+    put(4, 1);
+    put(8, 1);
+    d[12] = 1;
+    d[14] = 32;
+    put(16, 3);  // BI_BITFIELDS
+    put(40, r);
+    put(44, g);
+    put(48, b);
+    const size_t rows = d.size() - 4;
+    for (int i = 0; i < 4; ++i) d[rows + i] = static_cast<unsigned char>(0x11 * (i + 1));
+    return d;
+  };
+  const struct {
+    uint32_t header, r, g, b, pixel;
+  } read[] = {
+      {40, 0x00FF0000, 0x0000FF00, 0x000000FF, 0x332211},   // the usual order
+      {40, 0x000000FF, 0x0000FF00, 0x00FF0000, 0x112233},   // red and blue the other way round
+      {40, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x443322},   // the unused byte first
+      {108, 0x0000FF00, 0x000000FF, 0xFF000000, 0x221144},  // a version 4 header holds them
+      {124, 0x000000FF, 0x0000FF00, 0x00FF0000, 0x112233},  // version 5
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.r << " " << c.g << " " << c.b << " header " << std::dec << c.header);
+    auto bytes = with_masks(c.header, c.r, c.g, c.b);
+    EXPECT_EQ(panelhost::decode_dib(bytes.data(), bytes.size()).at(0, 0), c.pixel);
+    EXPECT_EQ(panelhost::read_dib(bytes.data(), bytes.size()).at(0, 0), c.pixel);
+  }
+  const struct {
+    uint32_t r, g, b;
+  } refused[] = {{0x3FF00000, 0x000FFC00, 0x000003FF}, {0x00FF0000, 0x00FF0000, 0x000000FF},
+                 {0x00FF0000, 0x0000FF00, 0}, {0x00F0F000, 0x0000FF00, 0x000000FF}};
+  for (const auto& c : refused) {
+    auto bytes = with_masks(40, c.r, c.g, c.b);
+    try {
+      panelhost::decode_dib(bytes.data(), bytes.size());
+      ADD_FAILURE() << "masks " << std::hex << c.r << " " << c.g << " " << c.b << " were taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("channel masks"), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace

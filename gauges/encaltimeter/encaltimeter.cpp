@@ -1,6 +1,6 @@
 // Encoding altimeter: a pointer that turns once per 1000 ft, a counter of three drums
 // (ten-thousands, thousands, hundreds) behind windows in the face, a striped flag over the
-// counter while the bus is unpowered, the barometric setting in millibars and inches of mercury,
+// counter while the bus is unpowered (in both faces), the barometric setting in millibars and inches of mercury,
 // and the setting knob. The face has an unlit and a lit branch; the panel lighting picks one, and
 // the lit branch shows what the unlit branch computed in the same frame.
 
@@ -107,9 +107,13 @@ constexpr uint32_t kLitText = 0x969696;
 constexpr Point kMillibarBox = {75, 195};
 constexpr Point kInchesBox = {167, 195};
 
-// Lit branch: 10 to 15.
+// Lit branch: 10 to 16. It has its power flag too: at night an unpowered altimeter shows it as
+// by day, not a counter that looks alive.
 NeedleElement lit_pointer_needle = needle(0x87, &lit_pointer, nullptr);
-ElementHeader* const after_14[] = {&lit_pointer_needle.header, nullptr};
+ElementHeader* const after_lit_flag[] = {&lit_pointer_needle.header, nullptr};
+IconElement lit_flag = icon_element(element_header(kIcon, 5125, {98, 83}, {0, 0}, after_lit_flag, no_failures, 0x7),
+                                    variable(token::electrical_power), &power_flag, 2);
+ElementHeader* const after_14[] = {&lit_flag.header, nullptr};
 StringElement lit_inches_readout = readout(kInchesBox, 0x7, token::baro_setting_inches, &lit_inches_text, kLitText, after_14);
 ElementHeader* const after_13[] = {&lit_inches_readout.header, nullptr};
 StringElement lit_millibar_readout = readout(kMillibarBox, 0x7, token::baro_setting, &lit_millibars, kLitText, after_13);

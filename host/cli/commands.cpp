@@ -28,10 +28,12 @@ int run_script(const std::string& path) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec) && !ec) file.open(path);
+    // Only a regular file of a script's size: not a folder, a pipe that waits for a writer or a
+    // device without end (/dev/zero).
+    std::string why = unreadable_file(path, kMaxScriptBytes);
+    if (why.empty()) file.open(path);
     if (!file.is_open()) {
-      std::cerr << "panelhost: cannot read " << path << "\n";
+      std::cerr << "panelhost: cannot read " << escaped(path) << (why.empty() ? "" : ": " + why) << "\n";
       return 2;
     }
     in = &file;

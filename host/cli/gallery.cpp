@@ -69,7 +69,9 @@ GalleryEntry gallery_entry(const std::filesystem::path& module, const std::files
 
 // The gallery draws each gauge in a child process of its own, so that a gauge that crashes or
 // never returns is marked on the sheet instead of taking the whole gallery down with it.
-void put_bytes(std::string& out, const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+void put_bytes(std::string& out, const void* p, std::size_t n) {
+  if (n > 0) out.append(static_cast<const char*>(p), n);
+}
 void put_text(std::string& out, const std::string& s) {
   uint32_t n = static_cast<uint32_t>(s.size());
   put_bytes(out, &n, sizeof n);
@@ -92,6 +94,7 @@ bool deserialize(const std::string& in, GalleryEntry& e, bool& ok) {
   std::size_t at = 0;
   auto take = [&](void* p, std::size_t n) {
     if (in.size() - at < n) return false;
+    if (n == 0) return true;  // an empty picture has no pixels to copy (nor a place for them)
     std::memcpy(p, in.data() + at, n);
     at += n;
     return true;
@@ -135,9 +138,12 @@ GalleryEntry isolated_gallery_entry(const std::filesystem::path& module, const s
   }
   if (child == 0) {
     set_activity_buffer(nullptr, 0);
+    set_module_calls(nullptr);  // its calls are its own: the gallery has its own time limit
     close(fds[0]);
     bool child_ok = true;
-    std::string data = serialize(gallery_entry(module, inputs_dir, child_ok), child_ok);
+    // The entry first: its drawing says whether it went well.
+    const GalleryEntry entry = gallery_entry(module, inputs_dir, child_ok);
+    std::string data = serialize(entry, child_ok);
     std::size_t sent = 0;
     while (sent < data.size()) {
       ssize_t n = write(fds[1], data.data() + sent, data.size() - sent);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -62,12 +63,37 @@ void remove_block_left(bool stopped) {
     usleep(25000);
 }
 
-// What the guard and the command's process share: whether the command finished, and what it was
-// doing.
+// What the guard and the command's process share: whether the command finished, what it was
+// doing, and its calls into modules.
 struct Shared {
   volatile sig_atomic_t finished = 0;
   char activity[512] = {};
+  ModuleCalls calls;
 };
+
+// The signals of a crash (a module's fault, an abort), as opposed to a request to stop or a kill.
+bool crash_signal(int s) {
+  return s == SIGSEGV || s == SIGBUS || s == SIGILL || s == SIGFPE || s == SIGABRT || s == SIGSYS || s == SIGTRAP;
+}
+
+std::string signal_text(int s) {
+  const char* abbrev = sigabbrev_np(s);
+  const char* description = sigdescr_np(s);
+  std::string text = abbrev != nullptr ? std::string("SIG") + abbrev : "signal " + std::to_string(s);
+  if (description != nullptr) text += std::string(": ") + description;
+  return text;
+}
+
+// Who was running when the command's process ended: the module whose code it was in, and the step
+// it was at ("loading PATH" names the module whose load-time code ran, and is said alone).
+std::string where(const Shared& shared) {
+  std::string step(shared.activity, strnlen(shared.activity, sizeof shared.activity));
+  std::string module(shared.calls.module, strnlen(shared.calls.module, sizeof shared.calls.module));
+  std::string text;
+  if (shared.calls.depth.load() > 0 && !module.empty() && step.rfind("loading ", 0) != 0) text = " in module " + module;
+  if (!step.empty()) text += " while " + step;
+  return text;
+}
 
 // The command's process.
 [[noreturn]] void run_command(const std::function<int()>& command, pid_t guard, Shared* shared) {
@@ -81,7 +107,10 @@ struct Shared {
   for (int s : kStopSignals) sigaction(s, &action, nullptr);
   // SIGUSR1 asks `fly` for its dump; every other command has nothing to write.
   signal(SIGUSR1, SIG_IGN);
-  if (shared != nullptr) set_activity_buffer(shared->activity, sizeof shared->activity);
+  if (shared != nullptr) {
+    set_activity_buffer(shared->activity, sizeof shared->activity);
+    set_module_calls(&shared->calls);
+  }
   note_activity("starting");
   int status = command();
   std::cout.flush();
@@ -92,7 +121,7 @@ struct Shared {
 
 }  // namespace
 
-int run_guarded(const std::function<int()>& command) {
+int run_guarded(const std::function<int()>& command, int hang_seconds) {
   std::cout.flush();
   std::cerr.flush();
   void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -108,9 +137,46 @@ int run_guarded(const std::function<int()>& command) {
   // SIGUSR1 too: `fly` writes its dump on it.
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaction(s, &action, nullptr);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  bool hung = false;
+  if (hang_seconds > 0 && shared != nullptr) {
+    // The watchdog: a module's code that has not returned for hang_seconds (the count of calls
+    // standing still while one is under way) is stopped.
+    using steady = std::chrono::steady_clock;
+    uint32_t count = shared->calls.count.load();
+    auto since = steady::now();
+    for (;;) {
+      pid_t r = waitpid(child, &status, WNOHANG);
+      if (r == child || (r < 0 && errno != EINTR)) break;
+      usleep(100000);
+      const uint32_t now_count = shared->calls.count.load();
+      if (now_count != count || shared->calls.depth.load() == 0) {
+        count = now_count;
+        since = steady::now();
+      } else if (steady::now() - since >= std::chrono::seconds(hang_seconds)) {
+        hung = true;
+        std::cerr << "panelhost: stopped: the command made no progress for " << hang_seconds << " s" << where(*shared)
+                  << " (a module that does not return)\n";
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+    }
+  } else {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   remove_block_left(WIFSIGNALED(status));
+  if (hung) {
+    munmap(shared, sizeof(Shared));
+    return 2;
+  }
+  if (WIFSIGNALED(status) && crash_signal(WTERMSIG(status)) && shared != nullptr && !shared->finished) {
+    // A crash in a module's code (or the host's) is said, naming the module and the signal.
+    std::cerr << "panelhost: the command crashed (" << signal_text(WTERMSIG(status)) << ")" << where(*shared) << "\n";
+    munmap(shared, sizeof(Shared));
+    return 2;
+  }
   if (WIFSIGNALED(status)) {
     signal(WTERMSIG(status), SIG_DFL);
     raise(WTERMSIG(status));
@@ -120,9 +186,7 @@ int run_guarded(const std::function<int()>& command) {
   // A process that ended without finishing its command (a module's own code ended it) failed,
   // whatever status it gave.
   if (shared != nullptr && !shared->finished) {
-    std::string step(shared->activity, strnlen(shared->activity, sizeof shared->activity));
-    std::cerr << "panelhost: the command ended before it finished (exit status " << code << ")"
-              << (step.empty() ? "" : " while " + step) << "\n";
+    std::cerr << "panelhost: the command ended before it finished (exit status " << code << ")" << where(*shared) << "\n";
     code = 2;
   }
   if (shared != nullptr) munmap(shared, sizeof(Shared));

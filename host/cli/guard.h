@@ -11,7 +11,10 @@ namespace panelhost::cli {
 // whose guard was killed outright; one that does not end within a few seconds dies of the signal. A command that ends without
 // finishing (a module that ends the process) fails, the message naming what it was doing
 // (panelhost/activity.h). Returns the command's exit status; a command that died of a signal makes
-// this process die of the same signal after the clean-up.
-int run_guarded(const std::function<int()>& command);
+// this process die of the same signal after the clean-up. A command that crashes (a fault, an
+// abort) is said with the signal and the module whose code it was in (or the step it was at) and
+// fails with status 2. With hang_seconds above 0, a call into a module's code that has not
+// returned for that long stops the command (status 2), said the same way.
+int run_guarded(const std::function<int()>& command, int hang_seconds = 0);
 
 }  // namespace panelhost::cli

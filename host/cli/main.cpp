@@ -8,6 +8,7 @@
 #endif
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -142,6 +143,25 @@ int main(int argc, char** argv) {
   if (*gallery && std::getenv("ZT84_BLOCK_NAME") == nullptr)
     setenv("ZT84_BLOCK_NAME", ("zt84-gallery-" + std::to_string(getpid())).c_str(), 1);
   if (*validate) setenv("ZT84_BLOCK_NAME", ("zt84-validate-" + std::to_string(getpid())).c_str(), 1);
-  return panelhost::cli::run_guarded(command);
+  // A file-size limit (ulimit -f) makes a write fail with EFBIG, which the writer reports naming
+  // the file and removing its temporary file, instead of killing the program without a word.
+  signal(SIGXFSZ, SIG_IGN);
+  // The commands that run modules in this process have a watchdog against one that never returns
+  // (the gallery and the validator run each module in a process of their own, with theirs; a
+  // flight is stopped by its signals).
+  int hang_seconds = 0;
+  if (*probe || *state || *render || *bitmaps || *describe) {
+    hang_seconds = 30;
+    if (const char* t = std::getenv("ZT84_MODULE_TIMEOUT")) {
+      char* end = nullptr;
+      long v = std::strtol(t, &end, 10);
+      if (end == t || *end != '\0' || v < 1 || v > 3600) {
+        std::cerr << "panelhost: ZT84_MODULE_TIMEOUT '" << panelhost::escaped(t) << "' is not a number of seconds from 1 to 3600\n";
+        return 2;
+      }
+      hang_seconds = static_cast<int>(v);
+    }
+  }
+  return panelhost::cli::run_guarded(command, hang_seconds);
 #endif
 }

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "panelhost/flight_loop.h"
+#include "panelhost/input_file.h"
 #include "panelhost/layout.h"
 #include "panelhost/output_file.h"
 #include "validate/describe.h"
@@ -29,6 +30,24 @@ int describe_layout(const std::string& path) {
     std::cout << panel::describe_layout(layout, fly::default_gauge_dir())
                      .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
               << "\n";
+    // A window without size_mm takes its day background's size: without a background file to
+    // read it cannot be drawn, and a layout with no window to draw cannot be flown.
+    int drawable = 0;
+    for (const panel::WindowLayout& w : layout.windows) {
+      std::error_code ec;
+      const bool has_background =
+          !w.day_file.empty() && std::filesystem::is_regular_file(panel::beside_layout(path, w.day_file), ec);
+      if (w.width > 0 || has_background) {
+        ++drawable;
+        continue;
+      }
+      std::cerr << path << ":" << w.line << ": [" << escaped(w.title) << "] has no size_mm and no day background file to "
+                << "take its size from: it cannot be drawn\n";
+    }
+    if (drawable == 0) {
+      std::cerr << path << ":" << layout.windows.front().line << ": no window of the layout can be drawn\n";
+      return 2;
+    }
   } catch (const panel::LayoutError& e) {
     std::cerr << e.what() << "\n";
     return 2;

@@ -1,5 +1,6 @@
 #include "panelhost/image.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -8,6 +9,12 @@ namespace {
 
 uint32_t u32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// A 32-bit pixel's word as 0x00RRGGBB, by where its channels lie.
+uint32_t channels(uint32_t word, const DibRows& d) {
+  return (((word >> d.red_shift) & 0xFFu) << 16) | (((word >> d.green_shift) & 0xFFu) << 8) | ((word >> d.blue_shift) & 0xFFu);
+}
+bool usual_order(const DibRows& d) { return d.red_shift == 16 && d.green_shift == 8 && d.blue_shift == 0; }
 
 }  // namespace
 
@@ -32,7 +39,28 @@ Image read_dib(const unsigned char* data, size_t size) {
   rows.bits = bits;
   rows.top_down = top_down;
   size_t offset = header_size;
-  if (compression == 3 && header_size == 40) offset += 12;  // channel masks after the header
+  if (compression == 3) {
+    // The channel masks: after a 40-byte header, or within a larger one (version 2 and later).
+    if (header_size == 40) offset += 12;
+    if (size < 40 + 12) throw std::runtime_error("bitmap is truncated before its channel masks");
+    const uint32_t masks[3] = {u32(data + 40), u32(data + 44), u32(data + 48)};
+    uint8_t shifts[3] = {};
+    for (int c = 0; c < 3; ++c) {
+      int shift = -1;
+      for (int b = 0; b < 32; b += 8)
+        if (masks[c] == 0xFFu << b) shift = b;
+      if (shift < 0 || (c > 0 && masks[c] == masks[0]) || (c > 1 && masks[c] == masks[1])) {
+        char text[96];
+        std::snprintf(text, sizeof text, "bitmap channel masks %08X %08X %08X are not one byte a colour", masks[0],
+                      masks[1], masks[2]);
+        throw std::runtime_error(text);
+      }
+      shifts[c] = static_cast<uint8_t>(shift);
+    }
+    rows.red_shift = shifts[0];
+    rows.green_shift = shifts[1];
+    rows.blue_shift = shifts[2];
+  }
   if (bits == 8) {
     rows.palette_entries = colours_used == 0 ? 256 : colours_used;
     if (rows.palette_entries > 256) throw std::runtime_error("bitmap palette is too large");
@@ -69,8 +97,11 @@ void Image::read_row(int y, uint32_t* out) const {
     case 24:
       for (size_t x = 0; x < w; ++x, src += 3) out[x] = (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
       break;
-    default:  // 32: blue, green, red and an unused byte, as a little-endian word
-      for (size_t x = 0; x < w; ++x) out[x] = u32(src + 4 * x) & 0x00FFFFFFu;
+    default:  // 32: blue, green, red and an unused byte, as a little-endian word, or as the masks say
+      if (usual_order(dib))
+        for (size_t x = 0; x < w; ++x) out[x] = u32(src + 4 * x) & 0x00FFFFFFu;
+      else
+        for (size_t x = 0; x < w; ++x) out[x] = channels(u32(src + 4 * x), dib);
       break;
   }
 }
@@ -88,7 +119,7 @@ uint32_t Image::at(int x, int y) const {
     case 24:
       return (uint32_t{src[3 * i + 2]} << 16) | (uint32_t{src[3 * i + 1]} << 8) | src[3 * i];
     default:
-      return u32(src + 4 * i) & 0x00FFFFFFu;
+      return channels(u32(src + 4 * i), dib);
   }
 }
 

@@ -77,7 +77,10 @@ Gauge& Host::load(const std::string& path) {
   // load a private copy so that every load starts from the module's load-time state.
   const OpenPath open = path_to_open(path, gauge->name, scratch_dir_);
   gauge->loaded_path = open.path;
+  // Loading runs the module's load-time code: a call into the module, for the watchdog.
+  enter_module(gauge->name);
   gauge->library = zt::platform::load_library(open.path.c_str());
+  leave_module();
   std::string why = gauge->library == nullptr ? zt::platform::library_error() : "";
   remove_private_copy(open);
   if (gauge->library == nullptr) throw HostError(path + ": not a gauge module: " + why);

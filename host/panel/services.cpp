@@ -4,6 +4,7 @@
 #include <string>
 
 #include "call_scope.h"
+#include "panelhost/activity.h"
 #include "zt84/callconv.h"
 
 namespace panelhost {
@@ -16,9 +17,11 @@ Host* g_current = nullptr;
 CallScope::CallScope(Host& host, Gauge* gauge) : saved_host_(g_current), saved_gauge_(host.calling_), host_(host) {
   g_current = &host;
   host.calling_ = gauge;
+  enter_module(gauge != nullptr ? std::string_view(gauge->name) : std::string_view());
 }
 
 CallScope::~CallScope() {
+  leave_module();
   host_.calling_ = saved_gauge_;
   g_current = saved_host_;
 }

@@ -2,9 +2,11 @@
 
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "panelhost/activity.h"
+#include "panelhost/input_file.h"
 #include "panelhost/numbers.h"
 #include "zt84/tokens.h"
 
@@ -312,10 +314,29 @@ void run_probe_line(const std::string& raw, int line_number, Host& host, std::os
   }
 }
 
+namespace {
+
+// The next line of a script (without its '\n'); false at the end. A line longer than
+// kMaxScriptLine is an error, not a string that grows with what a device gives.
+bool next_line(std::istream& script, std::string& line, int n) {
+  line.clear();
+  std::streambuf* in = script.rdbuf();
+  for (;;) {
+    const int c = in->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line.empty();
+    if (c == '\n') return true;
+    if (line.size() == kMaxScriptLine)
+      throw ProbeError(n, "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
 void run_probe(std::istream& script, Host& host, std::ostream& out, const RenderFunction& render) {
   std::string line;
   // A request to stop ends the script as its end would.
-  for (int n = 1; stop_requested() == 0 && std::getline(script, line); ++n) run_probe_line(line, n, host, out, render);
+  for (int n = 1; stop_requested() == 0 && next_line(script, line, n); ++n) run_probe_line(line, n, host, out, render);
 }
 
 }  // namespace panelhost

@@ -52,7 +52,10 @@ volatile sig_atomic_t g_child = 0;
 
 void stop(int signal) {
   g_stop = signal;
-  if (g_child > 0) kill(static_cast<pid_t>(g_child), SIGKILL);
+  if (g_child > 0) {
+    kill(-static_cast<pid_t>(g_child), SIGKILL);  // its process group: what its module started too
+    kill(static_cast<pid_t>(g_child), SIGKILL);
+  }
 }
 
 constexpr int64_t kFrames[] = {1000, 3000, 10000, 30000, 60000, 100000, 200000, 400000, 700000, 1000000};
@@ -165,7 +168,10 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
     // Killed with the parent rather than left running, recreating the block, with no one to remove it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
+    // A process group of its own: whatever the module starts is ended with it.
+    setpgid(0, 0);
     set_activity_buffer(nullptr, 0);  // the progress below says what this process is doing
+    set_module_calls(nullptr);
     close(fds[0]);
     validate_module(path, options, progress, fds[1]);
     close(fds[1]);
@@ -173,7 +179,10 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
     std::cerr.flush();
     _exit(0);
   }
-  if (child > 0) g_child = child;
+  if (child > 0) {
+    g_child = child;
+    setpgid(child, child);  // as the child does, whichever comes first
+  }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   close(fds[1]);
   if (child < 0) {
@@ -184,6 +193,8 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
   }
   std::string data;
   bool hung = false;
+  bool ended = false;  // the child was reaped (status holds how it ended)
+  int status = 0;
   uint64_t beat = progress.beat;
   auto last_beat = steady::now();
   for (;;) {
@@ -197,6 +208,20 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
       if (n <= 0) break;
       data.append(buf, static_cast<std::size_t>(n));
     }
+    // A process the module started may hold the pipe open after the child ended: the child's end
+    // ends the wait, with what it wrote.
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      for (;;) {
+        char buf[65536];
+        pollfd rest{fds[0], POLLIN, 0};
+        if (poll(&rest, 1, 0) <= 0) break;
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+      }
+      break;
+    }
     if (progress.beat != beat) {
       beat = progress.beat;
       last_beat = steady::now();
@@ -207,9 +232,12 @@ ModuleReport validate_isolated(const std::string& path, const Options& options) 
     }
   }
   close(fds[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (!ended && waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  // What the module started in the child's process group ends with it (the child's pid is the
+  // group's id).
+  kill(-child, SIGKILL);
+  for (int wait = 0; wait < 40 && kill(-child, 0) == 0; ++wait) usleep(25000);  // gone, and their mappings
   g_child = 0;
   // Removed whatever became of the child: a crash, a kill or a mapping the module left open keeps
   // the block's last user from removing it.

@@ -26,7 +26,7 @@ inline constexpr PropertyCase kPropertyCases[] = {
     {"/orientation/alpha-deg", "4.000000", 789, 4.0 * std::numbers::pi / 180.0},
     {"/instrumentation/airspeed-indicator/indicated-speed-kt", "142.500000", 61, 142.5},
     {"/instrumentation/altimeter/indicated-altitude-ft", "8500.000000", 74, 8500.0},
-    {"/instrumentation/altimeter/setting-inhg", "30.120000", 75, 30.12 * 33.8639},
+    {"/instrumentation/altimeter/setting-inhg", "30.120000", 75, 30.12 * 1013.25 / 29.92},  // the altimeter's scale
     {"/position/altitude-agl-ft", "1000.000000", 614, 304.8},
     {"/instrumentation/nav[0]/in-range", "1", 49, 1},
     {"/instrumentation/nav[0]/heading-needle-deflection-norm", "0.500000", 40, 63.5},

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -129,7 +135,7 @@ TEST_F(Loopback, GarbageIsCountedAndDroppedAndKeepsTheLastValues) {
       full.substr(0, full.size() / 2) + "\n",       // short
       full.substr(0, full.size() - 1) + "|1\n",     // one field too many
       std::string(3000, '7') + "\n",                // longer than any line
-      bad_speed("12x"), bad_speed("nan"), bad_speed("inf"), bad_speed("1e999"),
+      bad_speed("12x"), bad_speed("nan12"), bad_speed("infinite"),
       bad_speed("-"), bad_speed("0x10"), bad_speed("/etc/passwd"),
       std::string("\0\xff\x01|", 4),
   };
@@ -196,7 +202,8 @@ TEST_F(Loopback, GarbageNeitherMakesTheFeedLiveNorRevivesIt) {
 }
 
 // A field out of its range keeps its last value and is counted for its property; the line's other
-// fields apply. An aircraft without an altimeter publishes a setting of 0.
+// fields apply. An aircraft without an altimeter publishes a setting of 0; one that publishes NaN,
+// an infinity or a number no double holds has that field skipped the same way, not the line.
 TEST_F(Loopback, AFieldOutOfRangeKeepsItsValueAndTheRestOfTheLineApplies) {
   auto v = cruise();
   v["/instrumentation/airspeed-indicator/indicated-speed-kt"] = "120.0";
@@ -211,6 +218,11 @@ TEST_F(Loopback, AFieldOutOfRangeKeepsItsValueAndTheRestOfTheLineApplies) {
       {"/instrumentation/airspeed-indicator/indicated-speed-kt", "5000"},
       {"/orientation/alpha-deg", "180"},
       {"/instrumentation/altimeter/setting-inhg", "-29.92"},
+      {"/instrumentation/altimeter/setting-inhg", "nan"},
+      {"/instrumentation/airspeed-indicator/indicated-speed-kt", "inf"},
+      {"/orientation/alpha-deg", "-inf"},
+      {"/instrumentation/altimeter/setting-inhg", "1e999"},
+      {"/instrumentation/airspeed-indicator/indicated-speed-kt", "1e-999"},
   };
   double speed = 120.0;
   for (const auto& c : cases) {
@@ -232,10 +244,47 @@ TEST_F(Loopback, AFieldOutOfRangeKeepsItsValueAndTheRestOfTheLineApplies) {
   using Counts = std::vector<std::pair<std::string_view, std::size_t>>;
   Counts counts = feed.out_of_range();
   std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (Counts{{"/instrumentation/airspeed-indicator/indicated-speed-kt", 1},
-                            {"/instrumentation/altimeter/setting-inhg", 2},
-                            {"/orientation/alpha-deg", 1}}));
-  EXPECT_EQ(feed.out_of_range_values(), 4u);
+  EXPECT_EQ(counts, (Counts{{"/instrumentation/airspeed-indicator/indicated-speed-kt", 3},
+                            {"/instrumentation/altimeter/setting-inhg", 4},
+                            {"/orientation/alpha-deg", 2}}));
+  EXPECT_EQ(feed.out_of_range_values(), 9u);
+  EXPECT_EQ(feed.accepted(), 1 + std::size(cases));
+}
+
+// A flood of garbage from another process on the machine does not starve the simulator's lines: the
+// frames (a poll every 55 ms, as the panel's) take most of the lines sent between 200,000 garbage
+// datagrams, and count the garbage as dropped.
+TEST_F(Loopback, AFloodOfGarbageDoesNotStarveTheLines) {
+  constexpr int kLines = 200, kGarbageBetween = 1000;
+  auto v = cruise();
+  std::atomic<bool> done{false};
+  std::thread flood([&] {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(rx.port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto send_one = [&](const std::string& d) {
+      sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    const std::string garbage = "garbage\n";
+    for (int i = 0; i < kLines; ++i) {
+      for (int k = 0; k < kGarbageBetween; ++k) send_one(garbage);
+      auto line_i = v;
+      line_i["/instrumentation/airspeed-indicator/indicated-speed-kt"] = std::to_string(100 + i);
+      send_one(line(line_i));
+    }
+    close(fd);
+    done = true;
+  });
+  while (!done) {
+    rx.poll(feed, clock);
+    std::this_thread::sleep_for(55ms);
+  }
+  flood.join();
+  for (int i = 0; i < 20; ++i) rx.poll(feed, clock, 10ms);
+  EXPECT_GE(feed.accepted(), static_cast<std::size_t>(kLines / 2)) << feed.dropped() << " dropped";
+  EXPECT_GT(feed.dropped(), 0u);
 }
 
 // The encoder takes the stand-in's answers in the panel's units and sends every setting in
@@ -260,11 +309,11 @@ TEST_F(Loopback, AnswersGoOutInTheInputProtocolsUnits) {
       {T::selected_vertical_speed, -600, "359.500|50000.000|-600.000|29.920|0.000|0.375|0.000|0.000|1\n"},
       {T::nav1_course, 359, "359.500|50000.000|-600.000|29.920|359.000|0.375|0.000|0.000|1\n"},
       {T::flap_lever, 12288, "359.500|50000.000|-600.000|29.920|359.000|0.750|0.000|0.000|1\n"},
-      {T::baro_setting, 1014, "359.500|50000.000|-600.000|29.943|359.000|0.750|0.000|0.000|1\n"},
-      {T::power_lever, -2529, "359.500|50000.000|-600.000|29.943|359.000|0.750|-0.154|0.000|1\n"},
-      {T::condition_lever, 16383, "359.500|50000.000|-600.000|29.943|359.000|0.750|-0.154|1.000|1\n"},
-      {T::battery_switch, 0, "359.500|50000.000|-600.000|29.943|359.000|0.750|-0.154|1.000|0\n"},
-      {T::heading_bug, 1, "1.000|50000.000|-600.000|29.943|359.000|0.750|-0.154|1.000|0\n"},
+      {T::baro_setting, 1014, "359.500|50000.000|-600.000|29.950|359.000|0.750|0.000|0.000|1\n"},
+      {T::power_lever, -2529, "359.500|50000.000|-600.000|29.950|359.000|0.750|-0.154|0.000|1\n"},
+      {T::condition_lever, 16383, "359.500|50000.000|-600.000|29.950|359.000|0.750|-0.154|1.000|1\n"},
+      {T::battery_switch, 0, "359.500|50000.000|-600.000|29.950|359.000|0.750|-0.154|1.000|0\n"},
+      {T::heading_bug, 1, "1.000|50000.000|-600.000|29.950|359.000|0.750|-0.154|1.000|0\n"},
   };
   for (const auto& a : answers) {
     SCOPED_TRACE(a.token);

@@ -53,10 +53,18 @@ class Readout {
  public:
   static constexpr bool kBlankable = R::kCoverBitmap != 0;
 
+  // A reading above 999 does not fit three digits: the readout holds 999 and flashes it, shown
+  // for kFlashFrames frames and dark for as many (half a second each at 18 frames a second),
+  // from the frame the reading went above, so that it never shows a smaller number than the
+  // reading (1050 C does not read 50).
+  static constexpr int32_t kHighest = 999;
+  static constexpr uint32_t kFlashFrames = 9;
+
   // The update step: refresh the module variable and turn it into the readout value.
   static void update() {
     zt::lookup(reading);
     reading.value = R::convert(reading.value);
+    frames_over = whole() > kHighest ? frames_over + 1 : 0;
   }
 
   static constexpr zt::Module module_record() {
@@ -86,25 +94,39 @@ class Readout {
     return rule();
   }
 
+  // Frames in a row that the reading has been above kHighest (0: it is not).
+  static constinit inline uint32_t frames_over = 0;
+
   static int32_t whole() { return zt::trunc_i32(reading.value); }
+
+  // A digit of the readout: over range, the 9 of the held 999 or dark in the flash's dark half.
+  template <class Rule>
+  static int32_t digit(Rule rule) {
+    if (whole() <= kHighest) return rule();
+    return (frames_over - 1) / kFlashFrames % 2 == 1 ? kDigitBlank : digit_image(9);
+  }
 
   static double ZT84_CALL hundreds_digit(zt::ModuleVariable*) {
     return shown(kDigitEight, [] {
-      int32_t h = whole() / 100 % 10;  // a thousands digit is dropped
-      return h == 0 ? kDigitBlank : digit_image(h);
+      return digit([] {
+        int32_t h = whole() / 100 % 10;
+        return h == 0 ? kDigitBlank : digit_image(h);
+      });
     });
   }
 
   static double ZT84_CALL tens_digit(zt::ModuleVariable*) {
     return shown(kDigitEight, [] {
-      int32_t t = whole() / 10 % 10;
-      if (R::kTensAlwaysLit || t != 0 || reading.value >= 100) return digit_image(t);
-      return kDigitBlank;
+      return digit([] {
+        int32_t t = whole() / 10 % 10;
+        if (R::kTensAlwaysLit || t != 0 || reading.value >= 100) return digit_image(t);
+        return kDigitBlank;
+      });
     });
   }
 
   static double ZT84_CALL ones_digit(zt::ModuleVariable*) {
-    return shown(kDigitEight, [] { return digit_image(whole() % 10); });
+    return shown(kDigitEight, [] { return digit([] { return digit_image(whole() % 10); }); });
   }
 
   static double ZT84_CALL lower_bar(zt::ModuleVariable*) {

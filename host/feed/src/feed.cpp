@@ -7,14 +7,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 
@@ -23,7 +27,15 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMetresPerFoot = 0.3048;
-constexpr double kMillibarsPerInHg = 33.8639;
+// The altimeter's own scale: 29.92 inHg is 1013.25 mb, as its two readouts relate them. FlightGear
+// holds the setting in inches; a setting in hundredths of an inch is taken a hair above its
+// millibars (a ten-billionth), so that the readouts' truncation shows the hundredth it is and not the
+// one below (29.92 is 1013 and 29.92, not 29.91), and the millibars the panel answers a knob with
+// go back as the next hundredth at or above them (1014 mb: 29.95, which the readouts show as 1014
+// and 29.95): the setting FlightGear then holds is the one the panel showed.
+constexpr double kMillibarsPerInHg = 1013.25 / 29.92;
+double inhg_to_millibars(double inhg) { return inhg * kMillibarsPerInHg * (1.0 + 1e-10); }
+double millibars_to_inhg(double mb) { return std::ceil(mb / kMillibarsPerInHg * 100.0 - 1e-6) / 100.0; }
 
 double same(double v) { return v; }
 double negate(double v) { return -v; }
@@ -44,7 +56,7 @@ const Property kProperties[] = {
     {"/orientation/alpha-deg", "float", {T::angle_of_attack}, -90, 90, [](double d) { return d * std::numbers::pi / 180.0; }, "radians"},
     {"/instrumentation/airspeed-indicator/indicated-speed-kt", "float", {T::indicated_airspeed}, -50, 1000, same, "knots"},
     {"/instrumentation/altimeter/indicated-altitude-ft", "float", {T::indicated_altitude}, -2000, 100000, same, "feet"},
-    {"/instrumentation/altimeter/setting-inhg", "float", {T::baro_setting}, 25, 35, [](double h) { return h * kMillibarsPerInHg; },
+    {"/instrumentation/altimeter/setting-inhg", "float", {T::baro_setting}, 25, 35, inhg_to_millibars,
      "millibars"},
     {"/velocities/vertical-speed-fps", "float", {T::vertical_speed}, -2000, 2000, [](double f) { return f * kMetresPerFoot * 256.0; },
      "1/256 metre per second, positive up"},
@@ -97,16 +109,19 @@ const Property kProperties[] = {
 };
 constexpr std::size_t kCount = std::size(kProperties);
 
-// One field: empty (keeps the last value), a number, or garbage.
-enum class Parse { empty, value, bad };
+// One field: empty (keeps the last value), a number, a number that no double holds finitely
+// (nan, inf, 1e999, 1e-999: the property's fault, as a value out of its range), or garbage.
+enum class Parse { empty, value, not_finite, bad };
 Parse parse_field(std::string_view f, double& out) {
   while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
   while (!f.empty() && (f.back() == ' ' || f.back() == '\t' || f.back() == '\r')) f.remove_suffix(1);
   if (f.empty()) return Parse::empty;
   if (f.front() == '+') f.remove_prefix(1);
   auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), out);
-  if (ec != std::errc() || end != f.data() + f.size() || !std::isfinite(out)) return Parse::bad;
-  return Parse::value;
+  if (end != f.data() + f.size()) return Parse::bad;
+  if (ec == std::errc::result_out_of_range) return Parse::not_finite;
+  if (ec != std::errc()) return Parse::bad;
+  return std::isfinite(out) ? Parse::value : Parse::not_finite;
 }
 
 std::optional<std::size_t> index_of(std::string_view path) {
@@ -121,9 +136,14 @@ std::span<const Property> properties() { return kProperties; }
 
 FeedState::FeedState() : raw_(kCount), out_of_range_(kCount) {}
 
-bool FeedState::accept(std::string_view d) {
+namespace {
+// A line's fields, as parsed: the values taken and the fields out of their range.
+struct ParsedLine {
   std::array<std::optional<double>, kCount> next{};
   std::array<bool, kCount> outside{};
+};
+
+bool parse_line(std::string_view d, ParsedLine& line) {
   bool ok = d.size() <= kMaxLine && !d.empty() && d.back() == '\n';
   if (ok) d.remove_suffix(1);
   std::size_t i = 0;
@@ -135,20 +155,31 @@ bool FeedState::accept(std::string_view d) {
     switch (parse_field(f, v)) {
       case Parse::empty: break;
       case Parse::bad: ok = false; break;
+      // A value outside its property's range is that property's fault, not the line's.
+      case Parse::not_finite: line.outside[i] = true; break;
       case Parse::value:
-        // A value outside its property's range is that property's fault, not the line's.
-        if (v < kProperties[i].lo || v > kProperties[i].hi) outside[i] = true;
-        else next[i] = v;
+        if (v < kProperties[i].lo || v > kProperties[i].hi) line.outside[i] = true;
+        else line.next[i] = v;
     }
     ++i;
     if (sep == std::string_view::npos) break;
     d.remove_prefix(sep + 1);
   }
-  if (ok && i != kCount) ok = false;  // short line
-  if (!ok) { ++dropped_; return false; }
+  return ok && i == kCount;  // else a short line
+}
+}  // namespace
+
+bool FeedState::parses(std::string_view datagram) {
+  ParsedLine line;
+  return parse_line(datagram, line);
+}
+
+bool FeedState::accept(std::string_view d) {
+  ParsedLine line;
+  if (!parse_line(d, line)) { ++dropped_; return false; }
   for (std::size_t k = 0; k < kCount; ++k) {
-    if (next[k]) raw_[k] = next[k];
-    if (outside[k]) ++out_of_range_[k];
+    if (line.next[k]) raw_[k] = line.next[k];
+    if (line.outside[k]) ++out_of_range_[k];
   }
   ++accepted_;
   return true;
@@ -209,6 +240,20 @@ sockaddr_in address_of(const std::string& host, uint16_t port) {
 }
 }  // namespace
 
+// The receiving thread's side: the lines that parse, the newest kept, and what else arrived.
+struct Receiver::Inbox {
+  struct Line {
+    std::array<char, kMaxLine + 1> bytes;
+    std::size_t size = 0;
+  };
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Line> lines = std::vector<Line>(kQueuedLines);  // a ring
+  std::size_t first = 0, count = 0;
+  std::size_t garbage = 0;     // datagrams that are no line, since the last poll
+  std::size_t superseded = 0;  // lines pushed out of the ring by newer ones
+};
+
 Receiver::Receiver(uint16_t port, const std::string& address) {
   sockaddr_in a = address_of(address, port);
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -221,28 +266,95 @@ Receiver::Receiver(uint16_t port, const std::string& address) {
   socklen_t len = sizeof a;
   ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
   port_ = ntohs(a.sin_port);
+  // Room for a burst while the thread is not running (as much as the system allows).
+  int buffer = 4 << 20;
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_ < 0) {
+    std::string why = std::strerror(errno);
+    ::close(fd_);
+    throw std::runtime_error("feed: cannot make an event: " + why);
+  }
+  inbox_ = std::make_unique<Inbox>();
+  thread_ = std::thread([this] { receive(); });
 }
 
 Receiver::~Receiver() {
+  if (thread_.joinable()) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = ::write(wake_, &one, sizeof one);
+    thread_.join();
+  }
+  if (wake_ >= 0) ::close(wake_);
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t Receiver::poll(FeedState& state, StaleClock& clock, std::chrono::milliseconds wait) {
-  std::size_t n = 0;
-  // One byte more than the longest line: a longer datagram arrives truncated and is dropped.
-  char buf[kMaxLine + 1];
-  pollfd p{fd_, POLLIN, 0};
-  int timeout = static_cast<int>(wait.count());
-  // At most a bounded number per call, so a flood cannot hold the frame.
-  constexpr std::size_t kMaxPerPoll = 256;
-  while (n < kMaxPerPoll && ::poll(&p, 1, timeout) > 0) {
-    ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (got < 0) break;
-    ++n;
-    // Only a line taken keeps the feed live: garbage does not.
-    if (state.accept(std::string_view(buf, static_cast<std::size_t>(got)))) clock.datagram(StaleClock::Clock::now());
-    timeout = 0;
+// The thread: the socket drained as fast as datagrams come, so that a flood of garbage from any
+// process cannot fill the socket's buffer and push FlightGear's lines out there; garbage is only
+// counted, and the lines wait in the ring for the next frame, the newest kept when they are more
+// than it holds.
+void Receiver::receive() {
+  constexpr unsigned kBatch = 32;
+  std::vector<std::array<char, kMaxLine + 1>> buffers(kBatch);
+  std::array<mmsghdr, kBatch> messages{};
+  std::array<iovec, kBatch> vectors{};
+  for (unsigned i = 0; i < kBatch; ++i) {
+    vectors[i] = {buffers[i].data(), buffers[i].size()};
+    messages[i].msg_hdr.msg_iov = &vectors[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
   }
+  for (;;) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (p[1].revents != 0) return;
+    for (;;) {
+      int got = ::recvmmsg(fd_, messages.data(), kBatch, MSG_DONTWAIT, nullptr);
+      if (got <= 0) break;
+      std::size_t garbage = 0;
+      std::lock_guard lock(inbox_->mutex);
+      for (int i = 0; i < got; ++i) {
+        const std::size_t size = std::min<std::size_t>(messages[static_cast<std::size_t>(i)].msg_len, kMaxLine + 1);
+        const char* bytes = buffers[static_cast<std::size_t>(i)].data();
+        if (!FeedState::parses(std::string_view(bytes, size))) {
+          ++garbage;
+          continue;
+        }
+        Inbox& in = *inbox_;
+        if (in.count == in.lines.size()) {  // the oldest line gives way
+          in.first = (in.first + 1) % in.lines.size();
+          --in.count;
+          ++in.superseded;
+        }
+        Inbox::Line& line = in.lines[(in.first + in.count) % in.lines.size()];
+        std::memcpy(line.bytes.data(), bytes, size);
+        line.size = size;
+        ++in.count;
+      }
+      inbox_->garbage += garbage;
+      inbox_->arrived.notify_all();
+      if (static_cast<unsigned>(got) < kBatch) break;
+    }
+  }
+}
+
+std::size_t Receiver::poll(FeedState& state, StaleClock& clock, std::chrono::milliseconds wait) {
+  Inbox& in = *inbox_;
+  std::unique_lock lock(in.mutex);
+  if (wait.count() > 0)
+    in.arrived.wait_for(lock, wait, [&] { return in.count + in.garbage + in.superseded > 0; });
+  const std::size_t n = in.count + in.garbage + in.superseded;
+  state.count_dropped(in.garbage + in.superseded);
+  bool taken = false;
+  for (; in.count > 0; --in.count, in.first = (in.first + 1) % in.lines.size()) {
+    const Inbox::Line& line = in.lines[in.first];
+    taken = state.accept(std::string_view(line.bytes.data(), line.size)) || taken;
+  }
+  in.garbage = in.superseded = 0;
+  // Only a line taken keeps the feed live: garbage does not.
+  if (taken) clock.datagram(StaleClock::Clock::now());
   return n;
 }
 
@@ -258,7 +370,7 @@ const ReplySlot kReplySlots[] = {
     {"/autopilot/settings/heading-bug-deg", same, false},
     {"/autopilot/settings/target-altitude-ft", same, false},
     {"/autopilot/settings/vertical-speed-fpm", same, false},
-    {"/instrumentation/altimeter/setting-inhg", [](double mb) { return mb / kMillibarsPerInHg; }, false},
+    {"/instrumentation/altimeter/setting-inhg", millibars_to_inhg, false},
     {"/instrumentation/nav[0]/radials/selected-deg", same, false},
     {"/controls/flight/flaps", [](double l) { return l / 16383.0; }, false},
     {"/controls/engines/engine[0]/throttle", [](double l) { return l / 16383.0; }, false},

@@ -183,6 +183,16 @@ void FeedLink::answer(uint32_t event, int32_t) {
   const double before = encoder_.value(reply->slot);
   encoder_.take(reply->slot, reply->panel_value);
   if (encoder_.value(reply->slot) != before) held_[reply->slot] = Clock::now() + answer_hold_;
+  // The panel shows at once the setting the simulator will hold: an answer that its unit cannot
+  // carry exactly (1014 mb goes as 29.95 inHg) is taken as it will come back.
+  for (const Route& r : routes_) {
+    if (r.slot != static_cast<int>(reply->slot)) continue;
+    const double held = zt84feed::properties()[r.property].convert(encoder_.value(reply->slot));
+    if (!std::isfinite(held) || std::abs(held - reply->panel_value) <= 1e-6) continue;
+    r.assign(sim_.state(), held);
+    const sim::TokenInfo* token = r.token != 0 ? sim::token_info(r.token) : nullptr;
+    if (token != nullptr && token->value != nullptr) host_.set_variable(r.token, token->value(sim_.state()));
+  }
   if (!reply_to_) return;
   try {
     zt84feed::send_datagram(reply_to_->first, reply_to_->second, encoder_.encode());

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "panelhost/activity.h"
 #include "panelhost/input_file.h"
 
@@ -17,13 +19,28 @@ namespace {
 
 std::atomic<bool> g_dump_now{false};
 
-// A request to stop ends a run as its end would; a second one ends the process at once.
+// A request to stop ends a run as its end would; a second one ends the process at once, and so
+// does the first when a module's code holds the run: if the process is still in a module's code
+// a grace time after the request, it ends with the request's signal (the guard then removes the
+// shared block). Outside modules' code (the end being written) the grace starts again.
+constexpr unsigned kStopGraceSeconds = 3;
+extern "C" void end_if_held(int) {
+  if (module_calls().depth.load() == 0) {
+    alarm(kStopGraceSeconds);
+    return;
+  }
+  const int stop = stop_requested();
+  std::signal(stop, SIG_DFL);
+  std::raise(stop);
+}
 extern "C" void stop_on_signal(int signal) {
   if (stop_requested() != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
   request_stop(signal);
+  std::signal(SIGALRM, end_if_held);
+  alarm(kStopGraceSeconds);
 }
 extern "C" void dump_on_signal(int) { g_dump_now = true; }
 
@@ -37,6 +54,8 @@ class RunSignals {
     saved_pipe_ = std::signal(SIGPIPE, SIG_IGN);  // a viewer or peer gone is an error on its socket
   }
   ~RunSignals() {
+    alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
     for (std::size_t i = 0; i < std::size(kStops); ++i) std::signal(kStops[i], saved_[i]);
     std::signal(SIGUSR1, saved_usr1_);
     std::signal(SIGPIPE, saved_pipe_);

@@ -93,6 +93,11 @@ Session::Session(const FlyOptions& options, std::ostream* warnings) {
   if (!options.feed.feed.empty()) feed = std::make_unique<FeedLink>(host, *sim, options.feed);
   panel = std::make_unique<panel::Panel>(host, layout, options.gauge_dir.empty() ? default_gauge_dir() : options.gauge_dir,
                                          warnings);
+  // A flight shows windows: one that cannot draw any is refused, not flown blind.
+  if (panel->windows().empty())
+    throw panel::LayoutError(layout.file, layout.windows.front().line,
+                             std::string(options.windows.empty() ? "no window of the layout" : "no window chosen with --window") +
+                                 " can be drawn (a window needs size_mm or a day background that can be read)");
   flight = std::make_unique<sim::Flight>(host, *sim, std::move(scenario));
   sim->publish();
   apply_failures();

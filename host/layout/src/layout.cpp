@@ -347,8 +347,24 @@ Layout parse_layout(std::istream& in, const std::string& file) {
     r.line = std::max(r.line, 1);
     r.fail("no [WindowNN] section: the layout has no window");
   }
+  // The windows that give their size, side by side, within the budget of a whole panel.
+  std::uint64_t widths = 0, height = 0;
+  for (const WindowLayout& w : layout.windows) {
+    if (w.width <= 0) continue;
+    widths += static_cast<std::uint64_t>(w.width);
+    height = std::max(height, static_cast<std::uint64_t>(w.height));
+    if (!within_layout_budget(widths, height)) {
+      r.line = w.width_line;
+      r.fail("size_mm " + std::to_string(w.width) + "," + std::to_string(w.height) + ": the windows side by side come to " +
+             std::to_string(widths) + " x " + std::to_string(height) + " pixels, more than a panel's " +
+             std::to_string(kMaxLayoutPixels) + " (" + std::to_string(kMaxWindowSize) + " x " +
+             std::to_string(kMaxWindowSize) + ")");
+    }
+  }
   return layout;
 }
+
+bool within_layout_budget(std::uint64_t widths, std::uint64_t height) { return widths * height <= kMaxLayoutPixels; }
 
 std::string module_file(const std::string& gauge_dir, const std::string& module) {
   std::string relative = module;

@@ -101,6 +101,15 @@ void read_backgrounds(PanelWindow& window, const std::string& layout_file, std::
   };
   read(wl.day_file, wl.day_file_line, "day", window.day);
   if (wl.width <= 0 && window.day.width > 0) {  // no size_mm: the simulator takes the picture's size
+    if (window.day.width > kMaxWindowSize || window.day.height > kMaxWindowSize) {
+      // A window's size limit holds whatever gives the size.
+      if (warnings != nullptr)
+        *warnings << layout_file << ":" << wl.day_file_line << ": the day background is " << window.day.width << " x "
+                  << window.day.height << ", larger than a screen (" << kMaxWindowSize
+                  << " a side), and there is no size_mm to draw it at\n";
+      window.day = Canvas{};
+      return;
+    }
     wl.width = window.day.width;
     wl.height = window.day.height;
   }
@@ -114,6 +123,7 @@ Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std
   if (warnings != nullptr)
     for (const std::string& w : layout.warnings) *warnings << w << "\n";
   std::map<std::string, int> placed_at;  // module file -> line of its first placement
+  std::uint64_t widths = 0, height = 0;    // of the windows taken, side by side
   for (const WindowLayout& wl : layout.windows) {
     PanelWindow window;
     window.layout = wl;
@@ -125,6 +135,18 @@ Panel::Panel(Host& host, const Layout& layout, const std::string& gauge_dir, std
                   << "size from: it is not drawn\n";
       continue;
     }
+    // Windows sized by their backgrounds count against the whole panel's budget too.
+    const std::uint64_t with_w = widths + static_cast<std::uint64_t>(window.layout.width);
+    const std::uint64_t with_h = std::max(height, static_cast<std::uint64_t>(window.layout.height));
+    if (!within_layout_budget(with_w, with_h)) {
+      if (warnings != nullptr)
+        *warnings << file_ << ":" << wl.line << ": [" << wl.title << "] at " << window.layout.width << " x "
+                  << window.layout.height << " would bring the windows side by side to " << with_w << " x " << with_h
+                  << " pixels, more than a panel's " << kMaxLayoutPixels << ": it is not drawn\n";
+      continue;
+    }
+    widths = with_w;
+    height = with_h;
     for (const GaugePlacement& p : wl.gauges) {
       PlacedGauge placed;
       placed.placement = p;

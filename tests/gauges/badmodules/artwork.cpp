@@ -21,3 +21,8 @@ static const art::Register hostile_childptr("hostile_childptr", &plain);
 static const art::Register hostile_titleptr("hostile_titleptr", &plain);
 static const art::Register hostile_routineptr("hostile_routineptr", &plain);
 static const art::Register hostile_callbackptr("hostile_callbackptr", &plain);
+static const art::Register hostile_abort("hostile_abort", &plain);
+static const art::Register hostile_fault("hostile_fault", &plain);
+static const art::Register hostile_hang("hostile_hang", &plain);
+static const art::Register hostile_stuck("hostile_stuck", &plain);
+static const art::Register hostile_fork("hostile_fork", &plain);

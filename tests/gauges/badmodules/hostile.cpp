@@ -7,8 +7,17 @@
 //   HOSTILE_TITLEPTR     its title lies there
 //   HOSTILE_ROUTINEPTR   its update routine is an address outside its code
 //   HOSTILE_CALLBACKPTR  its needle's callback is an address outside its code
+//   HOSTILE_ABORT        its load-time code aborts
+//   HOSTILE_FAULT        its load-time code writes where no process maps memory
+//   HOSTILE_HANG         its load-time code never returns
+//   HOSTILE_STUCK        its update routine never returns
+//   HOSTILE_FORK         its load-time code starts a process of its own that outlives it
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "zt84/module.h"
 
@@ -36,6 +45,10 @@ zt::Module zt::module = {.header = zt::gauge_header("Hostile Module", 40, elemen
 
 namespace {
 
+[[maybe_unused]] void ZT84_CALL never_returns() {
+  for (;;) pause();
+}
+
 struct Hostile {
   Hostile() {
 #if defined(HOSTILE_EXIT)
@@ -52,6 +65,26 @@ struct Hostile {
     module.header.update_routine = unmapped<Routine>();
 #elif defined(HOSTILE_CALLBACKPTR)
     needle.callback = unmapped<ElementCallback>();
+#elif defined(HOSTILE_ABORT)
+    std::abort();
+#elif defined(HOSTILE_FAULT)
+    volatile int* volatile where = unmapped<volatile int*>();
+    *where = 1;
+#elif defined(HOSTILE_HANG)
+    for (;;) pause();
+#elif defined(HOSTILE_STUCK)
+    module.header.update_routine = &never_returns;
+#elif defined(HOSTILE_FORK)
+    if (pid_t stray = fork(); stray == 0) {
+      // Outlives the module's process, holding what it inherited (its output among them).
+      for (;;) pause();
+    } else if (const char* file = std::getenv("ZT84_TEST_STRAY_FILE"); stray > 0 && file != nullptr) {
+      // Where a test finds it.
+      if (FILE* f = std::fopen(file, "a")) {
+        std::fprintf(f, "%d\n", static_cast<int>(stray));
+        std::fclose(f);
+      }
+    }
 #endif
   }
 } const hostile;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,7 +52,12 @@ class FeedState {
   // long, a field that is not a number) is counted and dropped as a whole. Fields are taken one
   // by one: an empty one, or one out of its property's range (counted per property), keeps its
   // last value while the line's other fields apply.
+  // A field of nan, inf or a number no double holds (1e999) is out of its property's range.
   bool accept(std::string_view datagram);
+  // Whether a datagram is a line that accept() would take (nothing is kept).
+  static bool parses(std::string_view datagram);
+  // Datagrams dropped before they reached accept() (garbage, lines pushed out by newer ones).
+  void count_dropped(std::size_t n) { dropped_ += n; }
   std::size_t accepted() const { return accepted_; }
   std::size_t dropped() const { return dropped_; }
   // The values not taken for being out of range: per property (those with any), and in all.
@@ -88,7 +95,10 @@ class StaleClock {
   bool stale_ = true;  // stale until the first datagram
 };
 
-// A UDP socket bound to an address (loopback by default) that hands datagrams to a FeedState.
+// A UDP socket bound to an address (loopback by default) that hands datagrams to a FeedState. A
+// thread of its own drains the socket as datagrams come, keeping the newest kQueuedLines lines
+// that parse and only counting the rest, so that a flood from any local process neither fills
+// the socket's buffer ahead of the simulator's lines nor holds a frame.
 class Receiver {
  public:
   // Throws std::runtime_error with a clear message when the address or port is bad.
@@ -97,13 +107,19 @@ class Receiver {
   Receiver(const Receiver&) = delete;
   Receiver& operator=(const Receiver&) = delete;
   uint16_t port() const { return port_; }
-  // Takes the datagrams waiting, at most 256 (waits at most `wait` for the first); returns how
-  // many arrived.
+  // Takes the lines that arrived since the last call into `state` (waits at most `wait` for the
+  // first datagram) and counts the garbage there as dropped; returns how many datagrams arrived.
   std::size_t poll(FeedState& state, StaleClock& clock, std::chrono::milliseconds wait = {});
+  static constexpr std::size_t kQueuedLines = 256;
 
  private:
+  struct Inbox;
+  void receive();
   int fd_ = -1;
+  int wake_ = -1;
   uint16_t port_ = 0;
+  std::unique_ptr<Inbox> inbox_;
+  std::thread thread_;
 };
 
 // The input protocol: the settings the panel changes in the simulator. Every answer carries all

@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -106,6 +107,11 @@ struct Layout {
 inline constexpr int kMaxWindowSize = 8192;
 inline constexpr int kMaxGaugeOffset = 2 * kMaxWindowSize;
 inline constexpr std::size_t kMaxGauges = 1024;
+// The most pixels a layout's windows take side by side, as a picture of the whole panel shows
+// them (the sum of their widths by the greatest height): a screen of 8192 x 8192, 256 MB of picture.
+inline constexpr std::uint64_t kMaxLayoutPixels = std::uint64_t{kMaxWindowSize} * kMaxWindowSize;
+// Whether windows of these sizes, side by side, stay within kMaxLayoutPixels.
+bool within_layout_budget(std::uint64_t widths, std::uint64_t height);
 // The longest module name (its file name, with ".gau", must fit a file name).
 inline constexpr std::size_t kMaxModuleName = 200;
 

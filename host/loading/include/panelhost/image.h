@@ -16,6 +16,9 @@ struct DibRows {
   bool top_down = false;
   const unsigned char* palette = nullptr;  // 8 bits: 4 bytes (blue, green, red, unused) an entry
   size_t palette_entries = 0;
+  // 32 bits: where red, green and blue lie in the little-endian word (the bit of each channel's
+  // lowest bit; the usual order, and any other that BI_BITFIELDS masks give, one byte each).
+  uint8_t red_shift = 16, green_shift = 8, blue_shift = 0;
 };
 
 // A bitmap as the host keeps it: top-down rows of 0x00RRGGBB pixels, either decoded (pixels) or
@@ -49,7 +52,8 @@ struct Image {
 };
 
 // Reads a device-independent bitmap's header (BITMAPINFOHEADER and rows; 24 or 32 bits, or 8 bits
-// with a palette, uncompressed), checking that its rows are all there, and keeps where its rows
+// with a palette, uncompressed; 32 bits with BI_BITFIELDS masks that give each of red, green and
+// blue a byte of its own, in any order; other masks, such as 10 bits a channel, are refused), checking that its rows are all there, and keeps where its rows
 // are: the bytes must outlive the image. Throws std::runtime_error on a malformed bitmap.
 Image read_dib(const unsigned char* data, size_t size);
 // The same, decoded into pixels.

@@ -5,14 +5,18 @@
 // refused with the system's reason before reading instead of read as empty, forever or without
 // end.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace panelhost {
 
-// The most a layout or a scenario may hold.
+// The most a layout or a scenario may hold; a probe script; a line of a probe script (read from
+// standard input too, which may be a device without end).
 inline constexpr std::uintmax_t kMaxLayoutBytes = 16u << 20;
+inline constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+inline constexpr std::size_t kMaxScriptLine = 64u << 10;
 
 // Why the file cannot be read ("cannot read the file: Too many levels of symbolic links", "it is
 // a directory, not a file", "it is larger than N bytes"), or empty when it can.
