@@ -1,4 +1,4 @@
-// The commands that load modules and report on them: probe, state, bitmaps and render.
+// The commands that load modules and report on them: probe, state, tokens and bitmaps.
 
 #include <filesystem>
 #include <fstream>
@@ -7,23 +7,12 @@
 #include "commands.h"
 #include "panelhost/activity.h"
 #include "panelhost/input_file.h"
-#include "panelhost/output_file.h"
 #include "panelhost/probe.h"
-#include "panelhost/render.h"
 #include "zt84/tokens.h"
 
 namespace panelhost::cli {
 
-// The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
-void render_to_file(Host& host, const std::string& path) {
-  try {
-    write_png(render_host(host), path);
-  } catch (const std::runtime_error& e) {
-    throw HostError(e.what());
-  }
-}
-
-int run_script(const std::string& path) {
+int run_script(const std::string& path, const RenderFunction& render) {
   Host host;
   std::ifstream file;
   std::istream* in = &std::cin;
@@ -39,7 +28,7 @@ int run_script(const std::string& path) {
     in = &file;
   }
   try {
-    run_probe(*in, host, std::cout, render_to_file);
+    run_probe(*in, host, std::cout, render);
   } catch (const ProbeError& e) {
     std::cout.flush();
     std::cerr << escaped(path) << ":" << e.line() << ": " << escaped(e.what()) << "\n";
@@ -82,27 +71,6 @@ int run_bitmaps(const std::string& module) {
     for (const auto& [id, image] : g.bitmaps)  // kept as the module's bytes: nothing is drawn yet
       std::cout << "0x" << std::hex << std::uppercase << id << std::dec << " " << image.width << "x" << image.height << " "
                 << image.dib.bits << "\n";
-  } catch (const std::exception& e) {
-    std::cerr << "panelhost: " << e.what() << "\n";
-    return 2;
-  }
-  return 0;
-}
-
-// Loads each module, applies the settings (probe lines), runs frames and draws the gauges.
-int run_render(const std::vector<std::string>& modules, const std::vector<std::string>& settings, int frames,
-               const std::string& out) {
-  Host host;
-  int line = 0;
-  try {
-    check_writable(out);
-    for (const std::string& m : modules) host.load(m);
-    for (const std::string& s : settings) run_probe_line(s, ++line, host, std::cout, render_to_file);
-    host.frame(frames);
-    render_to_file(host, out);
-  } catch (const ProbeError& e) {
-    std::cerr << "panelhost: --set \"" << settings[static_cast<size_t>(e.line() - 1)] << "\": " << e.what() << "\n";
-    return 2;
   } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << "\n";
     return 2;

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "panelhost/host.h"
+#include "panelhost/probe.h"
 
 namespace panelhost::cli {
 
-// probe SCRIPT: runs a probe script ('-' reads stdin).
-int run_script(const std::string& path);
+// probe SCRIPT: runs a probe script ('-' reads stdin); its `render PATH` lines draw with `render`
+// (none where the program has no renderer).
+int run_script(const std::string& path, const RenderFunction& render);
 // state MODULE...: loads modules, runs frames and prints the dump.
 int run_state(const std::vector<std::string>& modules, int frames);
 // tokens: the vocabulary, one line each: "token ID KIND NAME" (KIND number, whole or text), then

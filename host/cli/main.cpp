@@ -1,7 +1,7 @@
 // panelhost: loads gauge modules as the flight simulator's panel system would and lets a gauge
 // author drive, inspect and test them. This file reads the command line; the commands are in
-// commands.cpp and gallery.cpp. The Windows build is the host core alone: no drawing, no live
-// panel and no validator.
+// commands.cpp, render.cpp, gallery.cpp and validate.cpp. The Windows build is the host core
+// alone (probe, state, bitmaps, tokens): no drawing, no live panel and no validator.
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -28,6 +28,8 @@
 int main(int argc, char** argv) {
   CLI::App app{"panelhost: the ZT-84 panel host for gauge modules"};
   app.require_subcommand(1);
+  // Paths are paths on every system: /tmp/x.gau is not a Windows-style /option.
+  app.allow_windows_style_options(false);
 
   std::string script;
   auto* probe = app.add_subcommand("probe", "run a probe script (one command per line; '-' reads stdin)");
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
       "tokens", "list the tokens the modules read (\"token ID KIND NAME\", KIND number, whole or text) and the key "
                 "events they send (\"event ID NAME\")");
 
+#if !defined(_WIN32)
   std::vector<std::string> render_modules, settings;
   std::string render_out;
   int render_frames = 1;
@@ -77,7 +80,6 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(200, 20000))
       ->capture_default_str();
 
-#if !defined(_WIN32)
   panelhost::sim::register_probe_commands();  // answers, advance and sim in probe scripts
   panelhost::fly::FlyOptions fly_options;
   auto* fly = panelhost::fly::add_fly_command(app, fly_options);
@@ -114,17 +116,19 @@ int main(int argc, char** argv) {
   auto command = [&]() -> int {
     panelhost::note_activity("running panelhost " + app.get_subcommands().front()->get_name());
     try {
-      if (*probe) return panelhost::cli::run_script(script);
+#if defined(_WIN32)
+      if (*probe) return panelhost::cli::run_script(script, {});  // no renderer: `render PATH` is refused
+#else
+      if (*probe) return panelhost::cli::run_script(script, panelhost::cli::render_to_file);
+#endif
       if (*state) return panelhost::cli::run_state(modules, frames);
       if (*bitmaps) return panelhost::cli::run_bitmaps(module);
       if (*tokens) return panelhost::cli::run_tokens();
-      if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
 #if !defined(_WIN32)
+      if (*render) return panelhost::cli::run_render(render_modules, settings, render_frames, render_out);
       if (*fly) return panelhost::fly::run_fly(fly_options);
       if (*serve) return panelhost::serve::run_serve(serve_options);
-#endif
       if (*gallery) return panelhost::cli::run_gallery(gauge_dir, inputs_dir, gallery_width, gallery_timeout, gallery_out);
-#if !defined(_WIN32)
       if (*describe) return panelhost::cli::run_describe(describe_module);
       if (*validate)
         return panelhost::cli::run_validate(validate_modules, validate_level, validate_seed, validate_json, argv[0],
