@@ -31,7 +31,8 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& o) {
   fly::add_flight_options(*serve, o.fly);
   serve->add_option("--bind", o.bind,
                     "the address to listen on; 0.0.0.0 for every interface (tablets on a trusted network: give a "
-                    "--token too)")
+                    "--token too). Without a token a page is served only when it was asked for by this machine's "
+                    "address as the browser reached it (or localhost), not by a name")
       ->capture_default_str();
   serve->add_option("--port", o.port, "the port to listen on (0: any free port)")
       ->capture_default_str()
@@ -66,7 +67,9 @@ int run_serve(ServeOptions options) {
   std::cout << "panelhost serve: the panel is at " << server->address() << std::endl;
   if (options.bind != "127.0.0.1" && options.bind != "::1" && options.token.empty())
     std::cerr << "panelhost serve: listening on " << options.bind
-              << " without --token: anyone who reaches this machine can see and work the panel" << std::endl;
+              << " without --token: anyone who reaches this machine can see and work the panel (at its address, "
+                 "not by a name; give a --token to use a name)"
+              << std::endl;
 
   g_stop = false;
   g_dump_now = false;
