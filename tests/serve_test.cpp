@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "frames.h"
 #include "gauge_test.h"
 #include "panelhost/serve.h"
 
@@ -807,6 +808,38 @@ TEST_F(ServeTest, SlowClientsKeepNeitherAPageNorAViewerOut) {
   beast::error_code ec;
   slow.front().read_some(net::buffer(&byte, 1), ec);
   EXPECT_TRUE(ec == net::error::eof || ec == net::error::connection_reset) << ec.message();
+}
+
+TEST(ServeFeed, EachMessageIsMadeOnceHoweverManyViewersTakeIt) {
+  using panelhost::serve::WindowChange;
+  panelhost::serve::WindowFeed feed;
+  feed.apply(WindowChange{0, 8, 8, true, {Box{0, 0, 8, 8}}, {std::vector<uint32_t>(64, 0xFF102030u)}}, 1);
+  auto step = [&](int x, uint32_t colour, uint32_t frame) {
+    feed.apply(WindowChange{0, 8, 8, false, {Box{x, 0, 2, 2}}, {std::vector<uint32_t>(4, colour)}}, frame);
+  };
+  step(0, 0xFFFF0000u, 2);
+  step(4, 0xFF00FF00u, 3);
+  ASSERT_EQ(feed.seq(), 3u);
+  // Viewers that have nothing (0), the whole picture (1) or the step before (2): 64 of each take
+  // the one message made for them, its encoding done once.
+  for (uint64_t have : {0u, 1u, 2u}) {
+    SCOPED_TRACE(have);
+    uint64_t made_ns = 0;
+    const auto first = feed.message_from(have, 0, &made_ns);
+    EXPECT_GT(made_ns, 0u);
+    for (int viewer = 1; viewer < 64; ++viewer) {
+      uint64_t again_ns = 0;
+      EXPECT_EQ(feed.message_from(have, 0, &again_ns), first);
+      EXPECT_EQ(again_ns, 0u) << "encoded again";
+    }
+  }
+  // The next update is made anew, and tells its own frame.
+  const auto old = feed.message_from(2, 0, nullptr);
+  step(2, 0xFF0000FFu, 4);
+  const auto next = feed.message_from(3, 0, nullptr);
+  EXPECT_NE(next, old);
+  EXPECT_EQ(parse_picture(*next).frame, 4u);
+  EXPECT_EQ(parse_picture(*feed.message_from(1, 0, nullptr)).boxes.size(), 3u);
 }
 
 }  // namespace
