@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 #include "zt84/convert.h"
@@ -85,26 +86,46 @@ std::pair<int, int> box_size(const GaugePlacement& p, int gauge_w, int gauge_h) 
 
 namespace {
 
+// The night background: its file read and checked at load, its rows decoded at the window's size
+// the first time the panel lights are on (once, whichever thread asks).
+class NightBackground : public LaterBackground {
+ public:
+  NightBackground(BackgroundFile file, int width, int height) : file_(std::move(file)), width_(width), height_(height) {}
+  const Canvas& picture() const override {
+    std::call_once(once_, [this] { picture_ = file_.decode(width_, height_); });
+    return picture_;
+  }
+
+ private:
+  BackgroundFile file_;
+  int width_, height_;
+  mutable std::once_flag once_;
+  mutable Canvas picture_;
+};
+
 // The window's backgrounds, each read beside the layout's file; one that cannot be read is said and
 // left out (the background colour, or the day one at night, shows instead).
 void read_backgrounds(PanelWindow& window, const std::string& layout_file, std::ostream* warnings) {
   WindowLayout& wl = window.layout;
-  auto read = [&](const std::string& name, int line, const char* which, Canvas& into) {
+  auto read = [&](const std::string& name, int line, const char* which, auto&& take) {
     if (name.empty()) return;
     try {
-      into = read_background(beside_layout(layout_file, name), wl.width, wl.height);
+      take(BackgroundFile(beside_layout(layout_file, name)));
     } catch (const std::runtime_error& e) {
       if (warnings != nullptr)
         *warnings << layout_file << ":" << line << ": the " << which << " background cannot be read: " << e.what()
                   << "; the background colour is used\n";
     }
   };
-  read(wl.day_file, wl.day_file_line, "day", window.day);
+  read(wl.day_file, wl.day_file_line, "day", [&](BackgroundFile file) { window.day = file.decode(wl.width, wl.height); });
   if (wl.width <= 0 && window.day.width > 0) {  // no size_mm: the simulator takes the picture's size
     wl.width = window.day.width;
     wl.height = window.day.height;
   }
-  if (wl.width > 0) read(wl.night_file, wl.night_file_line, "night", window.night);
+  if (wl.width > 0)
+    read(wl.night_file, wl.night_file_line, "night", [&](BackgroundFile file) {
+      window.night = std::make_shared<NightBackground>(std::move(file), wl.width, wl.height);
+    });
 }
 
 }  // namespace
