@@ -75,6 +75,30 @@ BackgroundFile::BackgroundFile(const std::string& path) {
   if (rows_.width <= 0 || rows_.height <= 0) throw std::runtime_error(path + ": the bitmap is empty");
 }
 
+void BackgroundFile::check(const std::string& path) {
+  try {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) throw std::runtime_error("no such file");
+    if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw std::runtime_error(ec.message());
+    if (size > kMaxFileBytes) throw std::runtime_error("larger than 64 MB");
+    // The headers are all that the check reads of the bytes (read_dib takes the fields of the
+    // headers and measures the rest by the size); the rows are read when the picture is.
+    constexpr std::size_t kHead = 256;
+    unsigned char head[kHead] = {};
+    std::ifstream in(path, std::ios::binary);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(size, kHead));
+    if (!in.read(reinterpret_cast<char*>(head), static_cast<std::streamsize>(want))) throw std::runtime_error(std::strerror(errno));
+    if (want < kFileHeader + 40) throw std::runtime_error(want < kFileHeader ? "not a BMP file" : "bitmap shorter than its header");
+    const Image rows = bmp_rows(head, static_cast<std::size_t>(size));
+    if (rows.width <= 0 || rows.height <= 0) throw std::runtime_error("the bitmap is empty");
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+}
+
 Canvas read_background(const std::string& path, int width, int height) {
   return BackgroundFile(path).decode(width, height);
 }

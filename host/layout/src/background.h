@@ -26,6 +26,9 @@ Image bmp_rows(const unsigned char* bytes, std::size_t size);
 class BackgroundFile {
  public:
   explicit BackgroundFile(const std::string& path);
+  // Checks the file as reading it would (its size and headers; throws the same), reading only
+  // its first bytes: a background that may never be drawn is read when it is.
+  static void check(const std::string& path);
   int width() const { return rows_.width; }
   int height() const { return rows_.height; }
   // As an opaque picture, scaled to width x height (its own size when they are 0).

@@ -86,18 +86,25 @@ std::pair<int, int> box_size(const GaugePlacement& p, int gauge_w, int gauge_h) 
 
 namespace {
 
-// The night background: its file read and checked at load, its rows decoded at the window's size
-// the first time the panel lights are on (once, whichever thread asks).
+// The night background: its file checked at load, read and decoded at the window's size the first
+// time the panel lights are on (once, whichever thread asks). A file that has become unreadable
+// since leaves the day background.
 class NightBackground : public LaterBackground {
  public:
-  NightBackground(BackgroundFile file, int width, int height) : file_(std::move(file)), width_(width), height_(height) {}
+  NightBackground(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
   const Canvas& picture() const override {
-    std::call_once(once_, [this] { picture_ = file_.decode(width_, height_); });
+    std::call_once(once_, [this] {
+      try {
+        picture_ = BackgroundFile(path_).decode(width_, height_);
+      } catch (const std::runtime_error&) {
+        picture_ = Canvas{};
+      }
+    });
     return picture_;
   }
 
  private:
-  BackgroundFile file_;
+  std::string path_;
   int width_, height_;
   mutable std::once_flag once_;
   mutable Canvas picture_;
@@ -110,21 +117,23 @@ void read_backgrounds(PanelWindow& window, const std::string& layout_file, std::
   auto read = [&](const std::string& name, int line, const char* which, auto&& take) {
     if (name.empty()) return;
     try {
-      take(BackgroundFile(beside_layout(layout_file, name)));
+      take(beside_layout(layout_file, name));
     } catch (const std::runtime_error& e) {
       if (warnings != nullptr)
         *warnings << layout_file << ":" << line << ": the " << which << " background cannot be read: " << e.what()
                   << "; the background colour is used\n";
     }
   };
-  read(wl.day_file, wl.day_file_line, "day", [&](BackgroundFile file) { window.day = file.decode(wl.width, wl.height); });
+  read(wl.day_file, wl.day_file_line, "day",
+       [&](const std::string& path) { window.day = BackgroundFile(path).decode(wl.width, wl.height); });
   if (wl.width <= 0 && window.day.width > 0) {  // no size_mm: the simulator takes the picture's size
     wl.width = window.day.width;
     wl.height = window.day.height;
   }
   if (wl.width > 0)
-    read(wl.night_file, wl.night_file_line, "night", [&](BackgroundFile file) {
-      window.night = std::make_shared<NightBackground>(std::move(file), wl.width, wl.height);
+    read(wl.night_file, wl.night_file_line, "night", [&](const std::string& path) {
+      BackgroundFile::check(path);
+      window.night = std::make_shared<NightBackground>(path, wl.width, wl.height);
     });
 }
 
