@@ -191,7 +191,6 @@ struct ServedFlight {
 
 void serve_flight(benchmark::State& state, const std::vector<int>& windows) {
   const int n = static_cast<int>(state.range(0));
-  const double shown = static_cast<double>(windows.size());
   ServedFlight f;
   std::vector<std::unique_ptr<QuickViewer>> viewers;
   for (int i = 0; i < n; ++i) viewers.push_back(std::make_unique<QuickViewer>(f.server->port(), windows));
@@ -214,10 +213,9 @@ void serve_flight(benchmark::State& state, const std::vector<int>& windows) {
     state.SetIterationTime(seconds);
     state.counters["frames_per_s"] = frames / seconds;
     state.counters["fps"] = static_cast<double>(pictures1 - pictures0) / n / seconds;
-    state.counters["fps_per_window"] = state.counters["fps"] / shown;
     uint64_t slowest = ~uint64_t{0};
     for (std::size_t i = 0; i < viewers.size(); ++i) slowest = std::min<uint64_t>(slowest, viewers[i]->pictures - first[i]);
-    state.counters["slowest_viewer_fps_per_window"] = static_cast<double>(slowest) / shown / seconds;
+    state.counters["slowest_viewer_fps"] = static_cast<double>(slowest) / seconds;
     state.counters["kB_per_s"] = static_cast<double>(bytes1 - bytes0) / n / seconds / 1000;
     state.counters["added_us_per_frame"] =
         ((f.serve_cpu - cpu0) + static_cast<double>(stats1.thread_cpu_ns - stats0.thread_cpu_ns) * 1e-9) / frames * 1e6;
@@ -230,7 +228,7 @@ void BM_ServeDemoFlight(benchmark::State& state) { serve_flight(state, {0, 2}); 
 BENCHMARK(BM_ServeDemoFlight)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Every viewer showing the main panel alone. Target: with 64 viewers each gets at least 15 of its
-// pictures a second (the panel draws 18), the slowest one too (`slowest_viewer_fps_per_window`).
+// pictures a second (the panel draws 18), the slowest one too (`slowest_viewer_fps`).
 void BM_ServeMainPanel(benchmark::State& state) { serve_flight(state, {0}); }
 BENCHMARK(BM_ServeMainPanel)->Arg(8)->Arg(16)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -5,13 +5,13 @@
 // page costs a fault at first touch, which on a virtual machine makes up half of the panel's
 // start. Large buffers are therefore asked for in whole, aligned huge pages (2 MB) where the
 // kernel gives them, so that a picture costs a few faults; elsewhere they are ordinary memory.
-// Memory for pixels comes zeroed (the kernel's pages are; smaller buffers are cleared when taken),
+// Memory for pixels comes zeroed (the kernel's pages are; smaller buffers are calloc's),
 // so a new picture is not cleared a second time: its pages are first touched when drawn into.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -46,8 +46,9 @@ inline void* allocate(std::size_t bytes) {
     return p;
   }
 #endif
-  void* p = ::operator new(bytes);
-  std::memset(p, 0, bytes);
+  // calloc: a buffer it maps afresh (from 128 KB on) is the kernel's zeroed pages, not cleared.
+  void* p = std::calloc(1, bytes == 0 ? 1 : bytes);
+  if (p == nullptr) throw std::bad_alloc();
   return p;
 }
 
@@ -58,7 +59,7 @@ inline void release(void* p, [[maybe_unused]] std::size_t bytes) {
     return;
   }
 #endif
-  ::operator delete(p);
+  std::free(p);
 }
 
 }  // namespace pixel_memory
