@@ -65,7 +65,8 @@ int run_serve(ServeOptions options) {
     return 2;
   }
   std::cout << "panelhost serve: the panel is at " << server->address() << std::endl;
-  if (options.bind != "127.0.0.1" && options.bind != "::1" && options.token.empty())
+  const bool loopback = options.bind.rfind("127.", 0) == 0 || options.bind == "::1";  // only this machine
+  if (!loopback && options.token.empty())
     std::cerr << "panelhost serve: listening on " << options.bind
               << " without --token: anyone who reaches this machine can see and work the panel (at its address, "
                  "not by a name; give a --token to use a name)"
