@@ -112,6 +112,7 @@ struct DemoFlight {
 
 struct StartTimes {
   double cpu = -1, wall = -1;  // seconds; negative when the start failed
+  double load_cpu = 0, frame_cpu = 0, windows_cpu = 0;  // its parts' processor time
 };
 
 double cpu_seconds() {
@@ -131,9 +132,14 @@ StartTimes times_in_child(bool first_frame) {
     StartTimes times;
     {
       ShippedPanel p;
+      const double c1 = cpu_seconds();
+      times.load_cpu = c1 - c0;
       if (first_frame) {
         p.host->frame();
+        const double c2 = cpu_seconds();
         p.draw_windows();
+        times.frame_cpu = c2 - c1;
+        times.windows_cpu = cpu_seconds() - c2;
       }
       times.cpu = cpu_seconds() - c0;
       times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -152,7 +158,8 @@ StartTimes times_in_child(bool first_frame) {
 }
 
 void cold_start(benchmark::State& state, bool first_frame) {
-  double wall = 0;
+  StartTimes sum{0, 0};
+  double best = 1e9;
   for (auto _ : state) {
     const StartTimes times = times_in_child(first_frame);
     if (times.cpu < 0) {
@@ -160,9 +167,20 @@ void cold_start(benchmark::State& state, bool first_frame) {
       return;
     }
     state.SetIterationTime(times.cpu);
-    wall += times.wall;
+    best = std::min(best, times.cpu);
+    sum.wall += times.wall;
+    sum.load_cpu += times.load_cpu;
+    sum.frame_cpu += times.frame_cpu;
+    sum.windows_cpu += times.windows_cpu;
   }
-  state.counters["wall_ms"] = 1e3 * wall / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["wall_ms"] = 1e3 * sum.wall / n;
+  state.counters["best_ms"] = 1e3 * best;  // the least disturbed start, on a loaded machine
+  if (first_frame) {
+    state.counters["load_ms"] = 1e3 * sum.load_cpu / n;
+    state.counters["frame_ms"] = 1e3 * sum.frame_cpu / n;
+    state.counters["windows_ms"] = 1e3 * sum.windows_cpu / n;
+  }
 }
 
 // Cold start: every module of the panel loaded with its artwork, the first frame run and every

@@ -1,8 +1,8 @@
 // panelhost serve under load: the shipped panel flying the demo at the simulator's 18 frames a
-// second, served to 1 or 8 viewers in this process (WebSocket clients of Boost.Beast that take
+// second, served to 1, 8 or 64 viewers in this process (WebSocket clients of Boost.Beast that take
 // every picture and acknowledge it at once, as a quick browser does, without decoding it).
 //
-// BM_ServeDemoFlight/<viewers>: 30 s of the flight from the take-off on (the first 60 s flown
+// BM_ServeDemoFlight/<viewers> (and BM_ServeMainPanel/<viewers>, the main panel alone): 30 s of the flight from the take-off on (the first 60 s flown
 // beforehand, unpaced), every viewer showing the main panel and the pedestal. Counters, per viewer:
 // `fps` pictures a second, `kB_per_s` bytes a second; for the server: `added_us_per_frame`, the
 // processor time it adds to each frame (the flight loop's take_input and publish, and the
@@ -190,11 +190,11 @@ struct ServedFlight {
   }
 };
 
-void BM_ServeDemoFlight(benchmark::State& state) {
+void serve_flight(benchmark::State& state, const std::vector<int>& windows) {
   const int n = static_cast<int>(state.range(0));
   ServedFlight f;
   std::vector<std::unique_ptr<QuickViewer>> viewers;
-  for (int i = 0; i < n; ++i) viewers.push_back(std::make_unique<QuickViewer>(f.server->port(), std::vector<int>{0, 2}));
+  for (int i = 0; i < n; ++i) viewers.push_back(std::make_unique<QuickViewer>(f.server->port(), windows));
   f.start();
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the whole pictures sent
   for (auto _ : state) {
@@ -202,7 +202,8 @@ void BM_ServeDemoFlight(benchmark::State& state) {
     const uint32_t frame0 = f.frame;
     const double cpu0 = f.serve_cpu;
     uint64_t pictures0 = 0, bytes0 = 0;
-    for (auto& v : viewers) pictures0 += v->pictures, bytes0 += v->bytes;
+    std::vector<uint64_t> first;
+    for (auto& v : viewers) pictures0 += v->pictures, bytes0 += v->bytes, first.push_back(v->pictures);
     const auto t0 = clock_type::now();
     std::this_thread::sleep_for(std::chrono::seconds(30));
     const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
@@ -213,6 +214,9 @@ void BM_ServeDemoFlight(benchmark::State& state) {
     state.SetIterationTime(seconds);
     state.counters["frames_per_s"] = frames / seconds;
     state.counters["fps"] = static_cast<double>(pictures1 - pictures0) / n / seconds;
+    uint64_t slowest = ~uint64_t{0};
+    for (std::size_t i = 0; i < viewers.size(); ++i) slowest = std::min<uint64_t>(slowest, viewers[i]->pictures - first[i]);
+    state.counters["slowest_viewer_fps"] = static_cast<double>(slowest) / seconds;
     state.counters["kB_per_s"] = static_cast<double>(bytes1 - bytes0) / n / seconds / 1000;
     state.counters["added_us_per_frame"] =
         ((f.serve_cpu - cpu0) + static_cast<double>(stats1.thread_cpu_ns - stats0.thread_cpu_ns) * 1e-9) / frames * 1e6;
@@ -220,7 +224,14 @@ void BM_ServeDemoFlight(benchmark::State& state) {
     state.counters["panel_ms_median"] = f.session->times.median();
   }
 }
+
+void BM_ServeDemoFlight(benchmark::State& state) { serve_flight(state, {0, 2}); }
 BENCHMARK(BM_ServeDemoFlight)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Every viewer showing the main panel alone. Target: with 64 viewers each gets at least 15 of its
+// pictures a second (the panel draws 18), the slowest one too (`slowest_viewer_fps`).
+void BM_ServeMainPanel(benchmark::State& state) { serve_flight(state, {0}); }
+BENCHMARK(BM_ServeMainPanel)->Arg(8)->Arg(16)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_ServeClickLatency(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -8,12 +8,15 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cairo.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "frames.h"
 #include "gauge_test.h"
 #include "panelhost/serve.h"
 
@@ -656,6 +659,187 @@ TEST_F(ServeTest, EightViewersEachWithItsOwnWindows) {
     SCOPED_TRACE(i);
     expect_same_pictures(*viewers[i], choices[i]);
   }
+}
+
+// A request written as it is (fields twice, say) on a connection to `address`; the status of the
+// answer, 0 when the connection closed without one or none came within kWait.
+int raw_request(const std::string& address, uint16_t port, const std::string& text) {
+  net::io_context io;
+  tcp::socket socket(io);
+  socket.connect({net::ip::make_address(address), port});
+  const timeval most{static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(kWait).count()), 0};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &most, sizeof most);
+  beast::error_code ec;
+  net::write(socket, net::buffer(text), ec);
+  if (ec) return 0;
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  http::read(socket, buffer, res, ec);
+  return ec ? 0 : static_cast<int>(res.result_int());
+}
+
+std::string get_with_host(const std::string& target, const std::string& host) {
+  return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+}
+
+TEST_F(ServeTest, ARequestWithTwoHostHeadersIsRefused) {
+  const std::string own = "127.0.0.1:" + std::to_string(port());
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"one", get_with_host("/", own), 200},
+      {"two, the same", "GET / HTTP/1.1\r\nHost: " + own + "\r\nHost: " + own + "\r\n\r\n", 400},
+      {"two, the second another site", "GET / HTTP/1.1\r\nHost: " + own + "\r\nHost: evil.example\r\n\r\n", 400},
+      {"two, the first another site", "GET / HTTP/1.1\r\nHost: evil.example\r\nHost: " + own + "\r\n\r\n", 400},
+      {"none", "GET / HTTP/1.1\r\n\r\n", 400},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raw_request("127.0.0.1", port(), c.request), c.status) << c.what;
+}
+
+TEST(ServeHost, OnlyTheAddressTheConnectionReachedOrLocalhostOnLoopback) {
+  const struct {
+    const char* host;
+    const char* address;  // where the connection came in
+    bool taken;
+  } cases[] = {
+      {"127.0.0.1:8084", "127.0.0.1", true},
+      {"localhost:8084", "127.0.0.1", true},
+      {"LocalHost:8084", "127.0.0.1", true},
+      {"127.0.0.2:8084", "127.0.0.2", true},
+      {"localhost:8084", "127.0.0.2", true},
+      {"127.0.0.1:8084", "127.0.0.2", false},  // not the address reached
+      {"192.168.1.20:8084", "192.168.1.20", true},
+      {"localhost:8084", "192.168.1.20", false},  // a loopback name on another interface
+      {"evil.example:8084", "127.0.0.1", false},
+      {"evil.example:8084", "192.168.1.20", false},
+      {"127.0.0.1.nip.io:8084", "127.0.0.1", false},
+      {"127.0.0.1:8085", "127.0.0.1", false},
+      {"127.0.0.1", "127.0.0.1", false},  // port 80
+      {"127.0.0.1:", "127.0.0.1", false},
+      {"127.0.0.1:08084", "127.0.0.1", true},
+      {"127.0.0.1:808400", "127.0.0.1", false},
+      {"127.0.0.1:80a4", "127.0.0.1", false},
+      {"[::1]:8084", "::1", true},
+      {"localhost:8084", "::1", true},
+      {"::1:8084", "::1", false},
+      {"[::1:8084", "::1", false},
+      {"[::1]x8084", "::1", false},
+      {"[127.0.0.1]:8084", "127.0.0.1", false},
+      {"127.0.0.1:8084", "::ffff:127.0.0.1", true},  // IPv4 reaching "::"
+      {"", "127.0.0.1", false},
+      {":8084", "127.0.0.1", false},
+      {"2130706433:8084", "127.0.0.1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(panelhost::serve::host_names_address(c.host, c.address, 8084), c.taken) << c.host << " on " << c.address;
+  EXPECT_TRUE(panelhost::serve::host_names_address("127.0.0.1", "127.0.0.1", 80));
+}
+
+TEST_F(ServeTest, TheAddressSaidAnswersAndOtherSitesNamesAreRefused) {
+  struct Case {
+    const char* via;   // the address connected to
+    std::string host;  // the Host named ("" the printed address's)
+    int status;
+  };
+  const struct {
+    const char* bind;
+    std::string token;
+    std::vector<Case> cases;
+  } binds[] = {
+      {"127.0.0.2", "", {{"127.0.0.2", "", 200}, {"127.0.0.2", "localhost", 200}, {"127.0.0.2", "evil.example", 403}}},
+      {"0.0.0.0", "",
+       {{"127.0.0.1", "", 200},
+        {"127.0.0.1", "localhost", 200},
+        {"127.0.0.3", "127.0.0.3", 200},
+        {"127.0.0.1", "evil.example", 403},
+        {"127.0.0.3", "evil.example", 403}}},
+      {"0.0.0.0", "t0k", {{"127.0.0.1", "", 200}, {"127.0.0.3", "evil.example", 200}}},
+  };
+  for (const auto& b : binds) {
+    SCOPED_TRACE(b.bind + std::string(" token ") + b.token);
+    panelhost::serve::ServeOptions o;
+    o.bind = b.bind;
+    o.port = 0;
+    o.token = b.token;
+    Server s(*session, o);
+    const std::string said = s.address();  // http://HOST:PORT/[?token=...]
+    const std::string host_port = said.substr(7, said.find('/', 7) - 7);
+    const std::string target = said.substr(said.find('/', 7));
+    for (const Case& c : b.cases) {
+      const std::string host = c.host.empty() ? host_port : c.host + ":" + std::to_string(s.port());
+      if (c.host.empty()) {
+        EXPECT_EQ(host_port.substr(0, host_port.find(':')), c.via) << said;
+      }
+      EXPECT_EQ(raw_request(c.via, s.port(), get_with_host(target, host)), c.status) << "Host " << host << " via " << c.via;
+    }
+  }
+}
+
+TEST_F(ServeTest, SlowClientsKeepNeitherAPageNorAViewerOut) {
+  Viewer viewer(port());
+  viewer.show({kMain});
+  ASSERT_TRUE(viewer.wait([&] { return viewer.windows.size() == 1; }));
+  // As many connections as the server takes in all, each sending the start of a request and no
+  // more (slowloris).
+  net::io_context io;
+  std::vector<tcp::socket> slow;
+  const int n = panelhost::serve::Limits{}.max_connections;
+  for (int i = 0; i < n; ++i) {
+    slow.emplace_back(io);
+    slow.back().connect({net::ip::make_address("127.0.0.1"), port()});
+    net::write(slow.back(), net::buffer("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\nX-Slow: "));
+  }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(raw_request("127.0.0.1", port(), get_with_host("/", "127.0.0.1:" + std::to_string(port()))), 200) << i;
+  const auto stats = server->stats();
+  EXPECT_EQ(stats.viewers.size(), 1u) << "the viewer kept its place";
+  EXPECT_GE(stats.connections_dropped, static_cast<uint64_t>(n - panelhost::serve::Limits{}.max_unfinished));
+  size_t seen = 0;
+  {
+    std::lock_guard<std::mutex> g(viewer.lock_);
+    seen = viewer.pictures.size();
+  }
+  EXPECT_TRUE(viewer.wait([&] { return viewer.pictures.size() > seen + 3; }));
+  // A slow connection dropped hears the end of its connection.
+  const timeval most{static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(kWait).count()), 0};
+  setsockopt(slow.front().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &most, sizeof most);
+  char byte = 0;
+  beast::error_code ec;
+  slow.front().read_some(net::buffer(&byte, 1), ec);
+  EXPECT_TRUE(ec == net::error::eof || ec == net::error::connection_reset) << ec.message();
+}
+
+TEST(ServeFeed, EachMessageIsMadeOnceHoweverManyViewersTakeIt) {
+  using panelhost::serve::WindowChange;
+  panelhost::serve::WindowFeed feed;
+  feed.apply(WindowChange{0, 8, 8, true, {Box{0, 0, 8, 8}}, {std::vector<uint32_t>(64, 0xFF102030u)}}, 1);
+  auto step = [&](int x, uint32_t colour, uint32_t frame) {
+    feed.apply(WindowChange{0, 8, 8, false, {Box{x, 0, 2, 2}}, {std::vector<uint32_t>(4, colour)}}, frame);
+  };
+  step(0, 0xFFFF0000u, 2);
+  step(4, 0xFF00FF00u, 3);
+  ASSERT_EQ(feed.seq(), 3u);
+  // Viewers that have nothing (0), the whole picture (1) or the step before (2): 64 of each take
+  // the one message made for them, its encoding done once.
+  for (uint64_t have : {0u, 1u, 2u}) {
+    SCOPED_TRACE(have);
+    uint64_t made_ns = 0;
+    const auto first = feed.message_from(have, 0, &made_ns);
+    EXPECT_GT(made_ns, 0u);
+    for (int viewer = 1; viewer < 64; ++viewer) {
+      uint64_t again_ns = 0;
+      EXPECT_EQ(feed.message_from(have, 0, &again_ns), first);
+      EXPECT_EQ(again_ns, 0u) << "encoded again";
+    }
+  }
+  // The next update is made anew, and tells its own frame.
+  const auto old = feed.message_from(2, 0, nullptr);
+  step(2, 0xFF0000FFu, 4);
+  const auto next = feed.message_from(3, 0, nullptr);
+  EXPECT_NE(next, old);
+  EXPECT_EQ(parse_picture(*next).frame, 4u);
+  EXPECT_EQ(parse_picture(*feed.message_from(1, 0, nullptr)).boxes.size(), 3u);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool warnings_quiet() { return g_quiet; }
 void Canvas::reset(int w, int h) {
   width = std::max(0, w);
   height = std::max(0, h);
-  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+  zeroed_pixels(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
 }
 
 Rgba rgba_at(const Canvas& canvas, int x, int y) {

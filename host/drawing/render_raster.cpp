@@ -186,7 +186,7 @@ Texture texture_of(int width, int height, bool colour_key, RowReader row) {
   t.width = width;
   t.height = height;
   t.stride = t.width + 2 * Texture::kBorder;
-  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
+  zeroed_pixels(t.storage, static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder));
   uint32_t* origin = t.storage.data() + Texture::kBorder * t.stride + Texture::kBorder;
   int ix0 = t.width, iy0 = t.height, ix1 = 0, iy1 = 0;
   for (int y = 0; y < t.height; ++y) {
@@ -273,22 +273,36 @@ void area_shrink(int width, int height, const Shrink& by, RowReader read, RowWri
   const AreaTaps tx(width, by.sx, by.phase_x), ty(height, by.sy, by.phase_y);
   const size_t out_w = static_cast<size_t>(tx.size);
   std::vector<float> line(static_cast<size_t>(width) * c), across(out_w * c), row(out_w * c);
-  int have = -1;  // the source row that `across` holds
+  int have = -1;       // the source row that `across` holds
+  bool inked = false;  // whether any of its pixels is not all zero
+  // Sums are never negative, so a pixel of zeros adds nothing (x + w * 0 is x): the transparent
+  // parts of a bitmap, often most of it, are skipped without changing a bit of the result.
+  std::vector<unsigned char> zero(static_cast<size_t>(width));
   for (int r = 0; r < ty.size; ++r) {
     std::fill(row.begin(), row.end(), 0.f);
     for (int k = ty.start[static_cast<size_t>(r)]; k < ty.start[static_cast<size_t>(r) + 1]; ++k) {
       const int y = ty.first[static_cast<size_t>(r)] + (k - ty.start[static_cast<size_t>(r)]);
       if (y != have) {
         read(y, line.data());
+        inked = false;
+        for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+          bool z = true;
+          for (size_t ch = 0; ch < c; ++ch) z = z && line[x * c + ch] == 0.f;
+          zero[x] = z;
+          inked = inked || !z;
+        }
         std::fill(across.begin(), across.end(), 0.f);
-        for (size_t i = 0; i < out_w; ++i)
+        for (size_t i = 0; inked && i < out_w; ++i)
           for (int j = tx.start[i]; j < tx.start[i + 1]; ++j) {
-            const float* in = line.data() + static_cast<size_t>(tx.first[i] + (j - tx.start[i])) * c;
+            const size_t x = static_cast<size_t>(tx.first[i] + (j - tx.start[i]));
+            if (zero[x]) continue;
+            const float* in = line.data() + x * c;
             const float w = tx.share[static_cast<size_t>(j)];
             for (size_t ch = 0; ch < c; ++ch) across[i * c + ch] += w * in[ch];
           }
         have = y;
       }
+      if (!inked) continue;
       const float w = ty.share[static_cast<size_t>(k)];
       for (size_t i = 0; i < out_w * c; ++i) row[i] += w * across[i];
     }
@@ -318,7 +332,7 @@ Texture blank_texture(int width, int height) {
   t.width = width;
   t.height = height;
   t.stride = t.width + 2 * Texture::kBorder;
-  t.storage.assign(static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder), 0u);
+  zeroed_pixels(t.storage, static_cast<size_t>(t.stride) * static_cast<size_t>(t.height + 2 * Texture::kBorder));
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 #include "zt84/convert.h"
@@ -85,21 +86,46 @@ std::pair<int, int> box_size(const GaugePlacement& p, int gauge_w, int gauge_h) 
 
 namespace {
 
+// The night background: its file checked at load, read and decoded at the window's size the first
+// time the panel lights are on (once, whichever thread asks). A file that has become unreadable
+// since leaves the day background.
+class NightBackground : public LaterBackground {
+ public:
+  NightBackground(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
+  const Canvas& picture() const override {
+    std::call_once(once_, [this] {
+      try {
+        picture_ = BackgroundFile(path_).decode(width_, height_);
+      } catch (const std::runtime_error&) {
+        picture_ = Canvas{};
+      }
+    });
+    return picture_;
+  }
+
+ private:
+  std::string path_;
+  int width_, height_;
+  mutable std::once_flag once_;
+  mutable Canvas picture_;
+};
+
 // The window's backgrounds, each read beside the layout's file; one that cannot be read is said and
 // left out (the background colour, or the day one at night, shows instead).
 void read_backgrounds(PanelWindow& window, const std::string& layout_file, std::ostream* warnings) {
   WindowLayout& wl = window.layout;
-  auto read = [&](const std::string& name, int line, const char* which, Canvas& into) {
+  auto read = [&](const std::string& name, int line, const char* which, auto&& take) {
     if (name.empty()) return;
     try {
-      into = read_background(beside_layout(layout_file, name), wl.width, wl.height);
+      take(beside_layout(layout_file, name));
     } catch (const std::runtime_error& e) {
       if (warnings != nullptr)
         *warnings << layout_file << ":" << line << ": the " << which << " background cannot be read: " << e.what()
                   << "; the background colour is used\n";
     }
   };
-  read(wl.day_file, wl.day_file_line, "day", window.day);
+  read(wl.day_file, wl.day_file_line, "day",
+       [&](const std::string& path) { window.day = BackgroundFile(path).decode(wl.width, wl.height); });
   if (wl.width <= 0 && window.day.width > 0) {  // no size_mm: the simulator takes the picture's size
     if (window.day.width > kMaxWindowSize || window.day.height > kMaxWindowSize) {
       // A window's size limit holds whatever gives the size.
@@ -113,7 +139,11 @@ void read_backgrounds(PanelWindow& window, const std::string& layout_file, std::
     wl.width = window.day.width;
     wl.height = window.day.height;
   }
-  if (wl.width > 0) read(wl.night_file, wl.night_file_line, "night", window.night);
+  if (wl.width > 0)
+    read(wl.night_file, wl.night_file_line, "night", [&](const std::string& path) {
+      BackgroundFile::check(path);
+      window.night = std::make_shared<NightBackground>(path, wl.width, wl.height);
+    });
 }
 
 }  // namespace

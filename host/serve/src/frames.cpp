@@ -99,7 +99,7 @@ void WindowFeed::apply(const WindowChange& change, uint32_t frame) {
   frame_ = frame;
   history_.push_back(change.whole ? std::vector<Box>{} : change.boxes);
   while (history_.size() > kHistory) history_.pop_front();
-  last_step_.reset();
+  made_.clear();
 }
 
 std::shared_ptr<const std::string> WindowFeed::message_from(uint64_t have, int window, uint64_t* encode_ns) {
@@ -118,14 +118,15 @@ std::shared_ptr<const std::string> WindowFeed::message_from(uint64_t have, int w
     if (step.empty()) whole = true;
     boxes.insert(boxes.end(), step.begin(), step.end());
   }
+  const uint64_t key = whole ? 0 : have;
+  if (auto made = made_.find(key); made != made_.end()) return made->second;
   if (whole) boxes = {Box{0, 0, picture_.width, picture_.height}};
-  if (!whole && behind == 1 && last_step_) return last_step_;
   boxes = merge_boxes(std::move(boxes));
   std::vector<std::string> pngs;
   pngs.reserve(boxes.size());
   for (const Box& b : boxes) pngs.push_back(encode_png(picture_, b));
   auto m = std::make_shared<const std::string>(picture_message(window, frame_, boxes, pngs));
-  if (!whole && behind == 1) last_step_ = m;
+  made_[key] = m;
   return timed(std::move(m));
 }
 

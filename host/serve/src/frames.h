@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,8 @@ class WindowFeed {
   const Canvas& picture() const { return picture_; }
 
   // The message that brings a viewer from update `have` (0: nothing) to the latest, and the
-  // processor time spent encoding. The message of one step is made once and shared by every viewer that
-  // takes it.
+  // processor time spent encoding. Each message is made once for the latest update and shared by
+  // every viewer that needs it: viewers at the same update get the same bytes, however many.
   std::shared_ptr<const std::string> message_from(uint64_t have, int window, uint64_t* encode_ns);
 
  private:
@@ -52,7 +53,8 @@ class WindowFeed {
   uint64_t seq_ = 0;
   uint32_t frame_ = 0;
   std::deque<std::vector<Box>> history_;  // history_.back() is update seq_
-  std::shared_ptr<const std::string> last_step_;  // update seq_'s boxes, once encoded
+  // The messages made for update seq_, by the update the viewer had (0: the whole picture).
+  std::map<uint64_t, std::shared_ptr<const std::string>> made_;
 };
 
 }  // namespace panelhost::serve

@@ -64,7 +64,8 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& o) {
   fly::add_flight_options(*serve, o.fly);
   serve->add_option("--bind", o.bind,
                     "the address to listen on; 0.0.0.0 for every interface (tablets on a trusted network: give a "
-                    "--token too)")
+                    "--token too). Without a token a page is served only when it was asked for by this machine's "
+                    "address as the browser reached it (or localhost), not by a name")
       ->capture_default_str();
   serve->add_option("--port", o.port, "the port to listen on (0: any free port)")
       ->capture_default_str()
@@ -86,9 +87,12 @@ int run_serve(ServeOptions options) {
     return 2;
   }
   std::cout << "panelhost serve: the panel is at " << server->address() << std::endl;
-  if (options.bind != "127.0.0.1" && options.bind != "::1" && options.token.empty())
+  const bool loopback = options.bind.rfind("127.", 0) == 0 || options.bind == "::1";  // only this machine
+  if (!loopback && options.token.empty())
     std::cerr << "panelhost serve: listening on " << escaped(options.bind)
-              << " without --token: anyone who reaches this machine can see and work the panel" << std::endl;
+              << " without --token: anyone who reaches this machine can see and work the panel (at its address, "
+                 "not by a name; give a --token to use a name)"
+              << std::endl;
   ServedFlight flight(*server, options.fly);
   fly::run_frames(s, options.fly, flight, "serve");
   server.reset();

@@ -97,7 +97,61 @@ Target split_target(std::string_view target) {
   return t;
 }
 
-bool loopback(const net::ip::address& a) { return a.is_loopback(); }
+// An IPv4 address as the dual-stack socket of "::" gives it (::ffff:a.b.c.d) taken as itself.
+net::ip::address plain(const net::ip::address& a) {
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
+  return a;
+}
+
+}  // namespace
+
+bool host_names_address(std::string_view host, std::string_view address, uint16_t port) {
+  beast::error_code ec;
+  const net::ip::address local = net::ip::make_address(std::string(address), ec);
+  if (ec) return false;
+  std::string_view name, port_text;
+  bool port_given = false;
+  if (!host.empty() && host.front() == '[') {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    name = host.substr(1, close - 1);
+    std::string_view rest = host.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return false;
+      port_text = rest.substr(1);
+      port_given = true;
+    }
+  } else {
+    const std::size_t colon = host.find(':');
+    if (colon != std::string_view::npos && host.find(':', colon + 1) != std::string_view::npos) return false;
+    name = host.substr(0, colon);
+    if (colon != std::string_view::npos) {
+      port_text = host.substr(colon + 1);
+      port_given = true;
+    }
+  }
+  unsigned named_port = 80;  // a Host without a port names the default one
+  if (port_given && !port_text.empty()) {
+    if (port_text.size() > 5) return false;
+    named_port = 0;
+    for (char c : port_text) {
+      if (c < '0' || c > '9') return false;
+      named_port = named_port * 10 + static_cast<unsigned>(c - '0');
+    }
+  }
+  if (named_port != port || name.empty()) return false;
+  const net::ip::address own = plain(local);
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "localhost" || lower == "localhost.") return own.is_loopback();
+  // An address: only as a literal, never a name that resolves to one.
+  const net::ip::address named = net::ip::make_address(std::string(name), ec);
+  const bool bracketed = host.front() == '[';
+  if (ec || named.is_v6() != bracketed) return false;
+  return plain(named) == own;
+}
+
+namespace {
 
 std::string_view view_of(beast::string_view s) { return {s.data(), s.size()}; }
 
@@ -137,14 +191,13 @@ struct Server::Impl {
   std::thread thread;
   int window_count = 0;
   std::string panel_message;  // the panel's windows, sent to each viewer first
-  std::vector<std::string> allowed_hosts;  // Host headers taken; empty: any
 
   // The server thread's own.
   std::map<uint64_t, std::weak_ptr<Viewer>> viewers;
   std::vector<std::weak_ptr<HttpConnection>> pages;  // connections not (yet) viewers
   std::vector<WindowFeed> feeds;
   uint64_t next_viewer = 1;
-  uint64_t refused = 0, closed_for_cause = 0, encode_ns = 0;
+  uint64_t refused = 0, dropped = 0, closed_for_cause = 0, encode_ns = 0;
 
   // Shared with the flight loop.
   mutable std::mutex lock;
@@ -166,11 +219,12 @@ struct Server::Impl {
 
   Impl(fly::Session& s, const ServeOptions& o, const Limits& l);
   void accept();
+  void make_room();
   void run_panel_event(const PanelEvent& e);
   void after_viewer_change();
   void watch(const std::vector<int>& before, const std::vector<int>& after);
   void deliver(std::vector<WindowChange> changes, uint32_t frame);
-  bool host_allowed(std::string_view host) const;
+  bool host_allowed(std::string_view host, const tcp::socket& socket) const;
 };
 
 // A viewer: the WebSocket, the windows it shows, what it has of each and what it may be sent.
@@ -363,34 +417,62 @@ class Viewer : public std::enable_shared_from_this<Viewer> {
 // A connection before it is a viewer: HTTP requests for the page, or the WebSocket upgrade.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(Server::Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
-  ~HttpConnection() {
-    if (!handed_over_) --server_.connections;
+  HttpConnection(Server::Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    ++server_.connections;
+  }
+  ~HttpConnection() { uncount(); }
+
+  // Waiting for a request (none of it, or only a part, has come), since when, and whether it has
+  // been answered before (kept alive, idle).
+  bool waiting() const { return waiting_; }
+  bool answered_before() const { return answered_ > 0; }
+  std::chrono::steady_clock::time_point waiting_since() const { return since_; }
+
+  // Dropped for a newer connection: it no longer counts, whenever its handlers end.
+  void drop() {
+    uncount();
+    close();
   }
 
   void read() {
+    waiting_ = true;
+    since_ = std::chrono::steady_clock::now();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(0);
     stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(server_.limits.http_timeout)));
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->waiting_ = false;
       if (ec) return self->close();
       self->answer(self->parser_->release());
     });
   }
 
   void close() {
+    if (closed_) return;
+    closed_ = true;
+    waiting_ = false;
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
     stream_.close();
   }
 
  private:
+  void uncount() {
+    if (!counted_) return;
+    counted_ = false;
+    --server_.connections;
+  }
+
   void answer(http::request<http::empty_body> req) {
+    ++answered_;
     Target t = split_target(view_of(req.target()));
     const bool token_ok = server_.options.token.empty() || (t.token_given && same_secret(server_.options.token, t.token));
-    if (!server_.host_allowed(view_of(req[http::field::host]))) return reply(req, http::status::forbidden, "unknown host\n");
+    // One Host, as HTTP/1.1 asks: with two, which one a proxy or the browser went by is unknown.
+    if (req.count(http::field::host) != 1) return reply(req, http::status::bad_request, "one Host header needed\n");
+    if (!server_.host_allowed(view_of(req[http::field::host]), stream_.socket()))
+      return reply(req, http::status::forbidden, "unknown host\n");
     if (websocket::is_upgrade(req)) {
       if (t.path != kSocketPath || req.method() != http::verb::get) return reply(req, http::status::not_found, "not found\n");
       if (!token_ok) return reply(req, http::status::forbidden, "token required\n");
@@ -398,7 +480,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       std::string origin(req[http::field::origin]);
       std::string own = "http://" + std::string(req[http::field::host]);
       if (origin != own) return reply(req, http::status::forbidden, "origin not allowed\n");
-      handed_over_ = true;
+      counted_ = false;  // the viewer counts itself
       stream_.expires_never();
       auto viewer = std::make_shared<Viewer>(server_, stream_.release_socket(), server_.next_viewer++);
       viewer->start(std::move(req));
@@ -438,7 +520,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{kHeaderLimit};
   std::optional<http::request_parser<http::empty_body>> parser_;
-  bool handed_over_ = false;
+  bool counted_ = true, waiting_ = false, closed_ = false;
+  int answered_ = 0;
+  std::chrono::steady_clock::time_point since_;
 };
 
 Server::Impl::Impl(fly::Session& s, const ServeOptions& o, const Limits& l) : session(s), options(o), limits(l) {
@@ -453,11 +537,6 @@ Server::Impl::Impl(fly::Session& s, const ServeOptions& o, const Limits& l) : se
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
   if (ec) throw ServeError("cannot listen on " + options.bind + ":" + std::to_string(options.port) + ": " + ec.message());
-  const uint16_t port = acceptor.local_endpoint().port();
-  // On a loopback address only the machine's own names are taken: a page of another site whose
-  // name was pointed at this machine (DNS rebinding) is refused.
-  if (loopback(address))
-    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) allowed_hosts.push_back(std::string(name) + ":" + std::to_string(port));
   const auto& windows = session.panel->windows();
   window_count = static_cast<int>(windows.size());
   nlohmann::json list = nlohmann::json::array();
@@ -475,23 +554,47 @@ Server::Impl::Impl(fly::Session& s, const ServeOptions& o, const Limits& l) : se
   drawn_once.assign(windows.size(), false);
 }
 
-bool Server::Impl::host_allowed(std::string_view host) const {
-  if (allowed_hosts.empty()) return true;
-  return std::find(allowed_hosts.begin(), allowed_hosts.end(), host) != allowed_hosts.end();
+bool Server::Impl::host_allowed(std::string_view host, const tcp::socket& socket) const {
+  // With a token a page of another site cannot get in whatever name it used (it lacks the token).
+  if (!options.token.empty()) return true;
+  beast::error_code ec;
+  const tcp::endpoint local = socket.local_endpoint(ec);
+  return !ec && host_names_address(host, local.address().to_string(), local.port());
+}
+
+// Before a new connection is taken: past the cap on connections waiting for a request, or on all
+// of them, the one that has waited longest is dropped, an idle kept-alive one before one that
+// has not finished its first request. Viewers and connections being answered are never dropped,
+// so slow or silent clients cannot keep a real request out.
+void Server::Impl::make_room() {
+  std::erase_if(pages, [](const auto& p) { return p.expired(); });
+  int waiting = 0;
+  HttpConnection* oldest = nullptr;
+  for (const auto& weak : pages) {
+    auto p = weak.lock();
+    if (!p || !p->waiting()) continue;
+    ++waiting;
+    if (oldest == nullptr || (p->answered_before() && !oldest->answered_before()) ||
+        (p->answered_before() == oldest->answered_before() && p->waiting_since() < oldest->waiting_since()))
+      oldest = p.get();
+  }
+  if (oldest != nullptr && (waiting >= limits.max_unfinished || connections.load() >= limits.max_connections)) {
+    oldest->drop();
+    ++dropped;
+  }
 }
 
 void Server::Impl::accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted) return;
     if (!ec) {
+      make_room();
       if (connections.load() >= limits.max_connections) {
         ++refused;
         beast::error_code ignored;
         socket.close(ignored);
       } else {
-        ++connections;
         auto page = std::make_shared<HttpConnection>(*this, std::move(socket));
-        std::erase_if(pages, [](const auto& p) { return p.expired(); });
         pages.push_back(page);
         page->read();
       }
@@ -551,7 +654,8 @@ uint16_t Server::port() const { return impl_->acceptor.local_endpoint().port(); 
 
 std::string Server::address() const {
   std::string host = impl_->options.bind;
-  if (host == "0.0.0.0" || host == "::") host = "127.0.0.1";
+  if (host == "0.0.0.0") host = "127.0.0.1";
+  else if (host == "::") host = "[::1]";
   else if (host.find(':') != std::string::npos) host = "[" + host + "]";
   return "http://" + host + ":" + std::to_string(port()) + "/" +
          (impl_->options.token.empty() ? "" : "?token=" + impl_->options.token);
@@ -680,6 +784,7 @@ ServerStats Server::stats() const {
   net::post(impl_->io, [impl = impl_.get(), &promise] {
     ServerStats s;
     s.connections_refused = impl->refused;
+    s.connections_dropped = impl->dropped;
     s.viewers_closed_for_cause = impl->closed_for_cause;
     s.encode_ns = impl->encode_ns;
     timespec cpu{};

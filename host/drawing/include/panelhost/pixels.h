@@ -5,10 +5,15 @@
 // page costs a fault at first touch, which on a virtual machine makes up half of the panel's
 // start. Large buffers are therefore asked for in whole, aligned huge pages (2 MB) where the
 // kernel gives them, so that a picture costs a few faults; elsewhere they are ordinary memory.
+// Memory for pixels comes zeroed (the kernel's pages are; smaller buffers are calloc's),
+// so a new picture is not cleared a second time: its pages are first touched when drawn into.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -41,7 +46,10 @@ inline void* allocate(std::size_t bytes) {
     return p;
   }
 #endif
-  return ::operator new(bytes);
+  // calloc: a buffer it maps afresh (from 128 KB on) is the kernel's zeroed pages, not cleared.
+  void* p = std::calloc(1, bytes == 0 ? 1 : bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
 }
 
 inline void release(void* p, [[maybe_unused]] std::size_t bytes) {
@@ -51,7 +59,7 @@ inline void release(void* p, [[maybe_unused]] std::size_t bytes) {
     return;
   }
 #endif
-  ::operator delete(p);
+  std::free(p);
 }
 
 }  // namespace pixel_memory
@@ -64,6 +72,15 @@ struct PixelAllocator {
   PixelAllocator(const PixelAllocator<U>&) {}
   T* allocate(std::size_t n) { return static_cast<T*>(pixel_memory::allocate(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) { pixel_memory::release(p, n * sizeof(T)); }
+  // An element made without a value keeps the zero that new memory holds (see zeroed_pixels).
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <typename U>
   bool operator==(const PixelAllocator<U>&) const {
     return true;
@@ -72,5 +89,18 @@ struct PixelAllocator {
 
 // Premultiplied 0xAARRGGBB words of a picture or texture.
 using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
+// `pixels` made n zero words: cleared where the size stays, else new memory, which is zero
+// already and not written here. (Pixels grown by resize() would keep what their room last held:
+// make them with this.)
+inline void zeroed_pixels(Pixels& pixels, std::size_t n) {
+  if (pixels.size() == n) {
+    std::fill(pixels.begin(), pixels.end(), 0u);
+    return;
+  }
+  Pixels fresh;
+  fresh.resize(n);
+  pixels.swap(fresh);
+}
 
 }  // namespace panelhost

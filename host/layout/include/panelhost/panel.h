@@ -11,6 +11,7 @@
 // a WindowPicture of each window up to date (only the boxes of gauges that were redrawn).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -38,15 +39,24 @@ struct PlacedGauge {
   std::pair<int, int> to_gauge(double x, double y) const;
 };
 
+// A background read and checked at load and decoded when first drawn (the panel lights may never
+// come on in a run): its picture at the window's size, empty when it could not be decoded.
+class LaterBackground {
+ public:
+  virtual ~LaterBackground() = default;
+  virtual const Canvas& picture() const = 0;
+};
+
 struct PanelWindow {
   WindowLayout layout;  // its gauges are in `gauges` below
   std::vector<PlacedGauge> gauges;
-  Canvas day;    // the day background at the window's size; empty: the background colour
-  Canvas night;  // the one drawn instead while the panel lights are on; empty: the day one
+  Canvas day;  // the day background at the window's size; empty: the background colour
+  // The one drawn instead while the panel lights are on; null (or empty): the day one.
+  std::shared_ptr<const LaterBackground> night;
 
   // What is drawn under the gauges (null: the background colour).
   const Canvas* background(bool lights_on) const {
-    if (lights_on && night.width > 0) return &night;
+    if (lights_on && night != nullptr && night->picture().width > 0) return &night->picture();
     return day.width > 0 ? &day : nullptr;
   }
 };

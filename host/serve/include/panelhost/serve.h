@@ -28,15 +28,23 @@ struct ServeOptions {
   int port = 8084;                // 0: any free port (said on stdout)
   std::string token;              // when given: required in the page's address and the WebSocket's
 };
+// The Host a request names is checked against the connection it came on (DNS rebinding: a page of
+// another site whose name was pointed at this machine names that site). Without a token only the
+// address the connection reached (one of this machine's own, as an IP literal) and, on a loopback
+// address, "localhost" are taken, with the server's port; with a token any name is, since such a
+// page cannot know the token.
 
 // What one viewer may do, and how far ahead of it the server may go.
 struct Limits {
-  int max_connections = 64;       // open connections, pages and viewers together
+  int max_connections = 128;      // open connections, pages and viewers together
+  int max_unfinished = 16;        // connections that have not (yet) sent a whole request; past this,
+                                  // or past max_connections, a new connection drops the one that
+                                  // has waited longest (idle kept-alive ones first)
   std::size_t message_bytes = 1024;  // the largest message a viewer may send
   double input_per_second = 100;  // messages a viewer may send a second besides its acknowledgements, on average ...
   double input_burst = 200;       // ... and at once
   int frames_ahead = 2;           // pictures sent that the viewer has not yet said it drew
-  double http_timeout = 15;       // seconds to send a whole request
+  double http_timeout = 10;       // seconds to send a whole request (or, kept alive, the next one)
 };
 
 class ServeError : public std::runtime_error {
@@ -53,7 +61,8 @@ struct ViewerStats {
 };
 
 struct ServerStats {
-  uint64_t connections_refused = 0;
+  uint64_t connections_refused = 0;       // closed at once: every connection a viewer or answering
+  uint64_t connections_dropped = 0;       // waiting for a request, dropped for a newer connection
   uint64_t viewers_closed_for_cause = 0;  // hostile or malformed messages, too many of them
   uint64_t encode_ns = 0;                 // processor time spent encoding PNG images (server thread)
   uint64_t thread_cpu_ns = 0;             // processor time of the server's thread so far
@@ -97,6 +106,11 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options);
 // Runs it until SIGINT or SIGTERM: flies the panel in real time, serving it. Exit status 0, or 2
 // for bad input or an address that cannot be had.
 int run_serve(ServeOptions options);
+
+// Whether a request's Host header names `address` (the IP address the connection reached) and
+// `port`: the address as a literal ("[...]" for IPv6), or "localhost" when it is a loopback
+// address; a Host without a port names port 80. Names that resolve to the address are not taken.
+bool host_names_address(std::string_view host, std::string_view address, uint16_t port);
 
 // Constant-time comparison of a secret with what a request brought.
 bool same_secret(std::string_view secret, std::string_view given);
