@@ -192,6 +192,9 @@ write_scripts() {
 }
 
 for m in "${modules[@]}"; do write_scripts "$m"; done
+# The bitmaps each module's elements draw with, as each build loads them (the Windows build from
+# its DLL's resources): not a probe script but one "bitmaps" command, its line in the file.
+for m in "${modules[@]}"; do echo "bitmaps @GAUGES@/$m.gau" >"$work/scripts/$m.bitmaps.probe"; done
 # Two modules sharing the block: each module with the next, with the first one's inputs.
 for ((i = 0; i + 1 < ${#modules[@]}; ++i)); do
   a=${modules[i]} b=${modules[i + 1]}
@@ -216,7 +219,7 @@ selected=()
 for s in "$work"/scripts/*.probe; do
   if [[ $mode == guest && -z $set_all ]]; then
     case $(basename "$s" .probe) in
-      *.gallery | *.mouse | *.failures | *.lifecycle | *.hostile-block-random | *.clock) ;;
+      *.gallery | *.mouse | *.failures | *.lifecycle | *.hostile-block-random | *.clock | *.bitmaps) ;;
       *) continue ;;
     esac
   fi
@@ -227,7 +230,12 @@ done
 run_linux() {
   local env=(ZT84_BLOCK_NAME="zt84diff-$$-$2")
   [[ $1 == *.no-adf2.probe ]] && env+=(ZT84_ADF2_LIBRARY=/nonexistent/adf2mod.so)
-  sed "s|@GAUGES@|$native/gauges|" "$1" | env "${env[@]}" "$linux_host" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  if [[ $1 == *.bitmaps.probe ]]; then
+    # shellcheck disable=SC2046
+    env "${env[@]}" "$linux_host" $(sed "s|@GAUGES@|$native/gauges|" "$1") >"$work/out/$2.out" 2>"$work/out/$2.err"
+  else
+    sed "s|@GAUGES@|$native/gauges|" "$1" | env "${env[@]}" "$linux_host" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  fi
   echo $? >"$work/out/$2.status"
 }
 
@@ -241,7 +249,12 @@ run_windows() {
     cp "$exe" "$work/no-adf2/panelhost.exe"
     exe=$work/no-adf2/panelhost.exe
   fi
-  sed "s|@GAUGES@|$win/gauges|" "$1" | wine "$exe" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  if [[ $1 == *.bitmaps.probe ]]; then
+    # shellcheck disable=SC2046
+    wine "$exe" $(sed "s|@GAUGES@|$win/gauges|" "$1") >"$work/out/$2.out" 2>"$work/out/$2.err"
+  else
+    sed "s|@GAUGES@|$win/gauges|" "$1" | wine "$exe" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  fi
   echo $? >"$work/out/$2.status"
 }
 
@@ -261,7 +274,11 @@ run_guest_all() {
       sed "s|@GAUGES@|/share/gauges|" "$s" >"$share/scripts/$n.probe"
       exe=/share/host/panelhost.exe
       [[ $s == *.no-adf2.probe ]] && exe=/share/no-adf2/panelhost.exe
-      echo "wine $exe probe - <scripts/$n.probe >out/$n.out 2>out/$n.err; echo \$? >out/$n.status"
+      if [[ $s == *.bitmaps.probe ]]; then
+        echo "wine $exe $(cat "$share/scripts/$n.probe") >out/$n.out 2>out/$n.err; echo \$? >out/$n.status"
+      else
+        echo "wine $exe probe - <scripts/$n.probe >out/$n.out 2>out/$n.err; echo \$? >out/$n.status"
+      fi
     done
   } >"$share/job.sh"
   echo "differential: ${#selected[@]} scripts in the guest"

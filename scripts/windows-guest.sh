@@ -79,10 +79,14 @@ mount -t sysfs sys /sys
 mkdir -p /dev/pts /dev/shm && mount -t devpts devpts /dev/pts && mount -t tmpfs tmpfs /dev/shm
 echo "stage2: second stage $(date +%s)"
 if /debootstrap/debootstrap --second-stage; then
+  # The second stage unmounts /proc on its way out; Wine finds itself through /proc/self/exe.
+  mountpoint -q /proc || mount -t proc proc /proc
+  mountpoint -q /sys || mount -t sysfs sys /sys
   echo "stage2: wine prefix $(date +%s)"
   mount -t tmpfs tmpfs /tmp
   export WINEPREFIX=/root/.wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if wineboot --init && wineserver -w && wine cmd /c exit 0 && wineserver -w; then
+    wineserver -k 2>/dev/null
     umount /tmp
     echo ok >/zt84-stage2.status
   else
@@ -271,7 +275,7 @@ echo "zt84-job: job done after $(cut -d' ' -f1 /proc/uptime) s, status $(cat /sh
 wineserver -k 2>/dev/null
 sync
 cd /
-umount /share
+umount /share 2>/dev/null
 echo o >/proc/sysrq-trigger
 sleep 60
 EOF
