@@ -269,15 +269,20 @@ run_guest_all() {
   cp "$win"/gauges/*.gau "$share/gauges/"
   {
     echo "# made by scripts/differential.sh: each script through the Windows host core"
+    # Wine maps the programs and modules into memory, which the share does not carry reliably:
+    # they run from the guest's own /tmp.
+    echo "mkdir -p /tmp/w && cp -r /share/host /share/no-adf2 /share/gauges /tmp/w/ && cd /tmp/w || exit 2"
     for s in "${selected[@]}"; do
       n=$((n + 1))
-      sed "s|@GAUGES@|/share/gauges|" "$s" >"$share/scripts/$n.probe"
-      exe=/share/host/panelhost.exe
-      [[ $s == *.no-adf2.probe ]] && exe=/share/no-adf2/panelhost.exe
+      sed "s|@GAUGES@|/tmp/w/gauges|" "$s" >"$share/scripts/$n.probe"
+      exe=/tmp/w/host/panelhost.exe
+      [[ $s == *.no-adf2.probe ]] && exe=/tmp/w/no-adf2/panelhost.exe
+      # A command's own arguments relative (the Windows build reads "/word" as an option).
+      local o=/share/out/$n
       if [[ $s == *.bitmaps.probe ]]; then
-        echo "wine $exe $(cat "$share/scripts/$n.probe") >out/$n.out 2>out/$n.err; echo \$? >out/$n.status"
+        echo "wine $exe $(sed "s|@GAUGES@|gauges|" "$s") >$o.out 2>$o.err; echo \$? >$o.status"
       else
-        echo "wine $exe probe - <scripts/$n.probe >out/$n.out 2>out/$n.err; echo \$? >out/$n.status"
+        echo "wine $exe probe - </share/scripts/$n.probe >$o.out 2>$o.err; echo \$? >$o.status"
       fi
     done
   } >"$share/job.sh"
@@ -286,6 +291,7 @@ run_guest_all() {
   scripts/windows-guest.sh run "$share" || status=$?
   if ((status != 0)); then
     echo "differential: the guest run failed (status $status; its serial log: $share/serial.log)"
+    [[ -f $share/job.log ]] && tail -5 "$share/job.log"
     exit 1
   fi
   echo "differential: the guest ran ${#selected[@]} scripts in $((SECONDS - start)) s"

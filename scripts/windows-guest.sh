@@ -263,9 +263,10 @@ mount -t tmpfs tmpfs /run
 mount -t tmpfs tmpfs /tmp
 export WINEPREFIX=/root/.wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 echo "zt84-job: booted after $(cut -d' ' -f1 /proc/uptime) s"
-# One wineserver for the whole boot, warmed by one command.
+# One wineserver for the whole boot, warmed by one command: the one that lets a program that
+# crashes end at once, with Wine's one-line report, instead of starting the debugger.
 wineserver -p
-wine cmd /c exit 0 >/dev/null 2>&1
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
 echo "zt84-job: wine warm after $(cut -d' ' -f1 /proc/uptime) s"
 cd /share
 sh /share/job.sh >/share/job.log 2>&1
@@ -289,13 +290,19 @@ cmd_run() {
   rm -f "$share/job.status" "$share/job.log"
   job_init >"$share/init.sh"
   local log=$share/serial.log start=$SECONDS status=0
+  # The guest goes with this script: stopped if the script is.
   # shellcheck disable=SC2046
   timeout --kill-after=10 "${ZT84_GUEST_RUN_TIMEOUT:-3600}" $(qemu_base) \
     -kernel "$dir/vmlinuz" -initrd "$dir/initrd.img" \
     -append "console=ttyS0 zt_init=/zt84-job.sh panic=-1 quiet" \
     -drive "file=$dir/root.img,format=raw,if=virtio,cache=unsafe,snapshot=on" \
     -virtfs "local,path=$share,mount_tag=share,security_model=none,id=share" \
-    -serial "file:$log" </dev/null || status=$?
+    -serial "file:$log" </dev/null &
+  guest_pid=$!
+  trap '((guest_pid > 0)) && kill "$guest_pid" 2>/dev/null' EXIT
+  trap 'exit 130' INT TERM
+  wait "$guest_pid" || status=$?
+  guest_pid=0
   if ((status == 124 || status == 137)); then
     echo "windows-guest: the guest did not power off within ${ZT84_GUEST_RUN_TIMEOUT:-3600} s; its serial log ends:" >&2
     tail -20 "$log" | sed 's/^/  | /' >&2
