@@ -306,6 +306,10 @@ cmd_run() {
   if ((status == 124 || status == 137)); then
     echo "windows-guest: the guest did not power off within ${ZT84_GUEST_RUN_TIMEOUT:-3600} s; its serial log ends:" >&2
     tail -20 "$log" | sed 's/^/  | /' >&2
+    if [[ -s $share/job.log ]]; then
+      echo "windows-guest: the job's output ends:" >&2
+      tail -5 "$share/job.log" | sed 's/^/  | /' >&2
+    fi
     return 124
   fi
   if [[ ! -f $share/job.status ]]; then
