@@ -16,11 +16,13 @@
 # 32-bit Debian guest under full-system emulation (scripts/windows-guest.sh, which builds the guest
 # on first use); ZT84_DIFFERENTIAL_GUEST=0 turns that off. Under local Wine every script runs; in
 # the guest, unless --all is given, a covering set: per module its gallery inputs, every mouse area,
-# every failure, kill/install/unload, random block bytes; the altitude selector's clock steps.
+# every failure, kill/install/unload, random block bytes, its bitmaps; the altitude selector's
+# clock steps.
 #
 # Scripts per module (build/differential/scripts/): its gallery inputs; hostile simulator values
 # and shared-block bytes; a click, hold and drag on every mouse area; failures; kill, install and
-# unload; for the altitude selector, clock steps. Besides: neighbouring modules two at a time
+# unload; for the altitude selector, clock steps; the bitmaps its elements draw with (the
+# "bitmaps" command: id, size, depth; on Windows loaded from the DLL's resources). Besides: neighbouring modules two at a time
 # sharing the block, and every module's gallery inputs with the second-ADF library absent.
 #
 # Exit status: 0 when every pair of dumps agrees, 1 when any differs (each difference is shown),
