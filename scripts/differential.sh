@@ -2,15 +2,27 @@
 # The differential test of the Windows modules: every probe script made here for a module runs
 # through the Windows host core under Wine (build/win32/host/panelhost.exe on
 # build/win32/gauges/<module>.gau) and through the Linux host (build/native/host/panelhost on
-# build/native/gauges/<module>.gau); the two dumps, and the exit statuses, must be the same.
+# build/native/gauges/<module>.gau); the two dumps, and the exit statuses, must be the same
+# (scripts/compare-dumps.sh: exactly, but for the angles the host itself works out, within a
+# relative 1e-12).
 #
 #   scripts/differential.sh              the Windows run against the Linux run
+#   scripts/differential.sh --all        the same with every script (see below)
 #   scripts/differential.sh --self-test  the comparison itself: Linux against Linux must agree,
 #                                        and a difference planted in one dump must be found
 #
+# Where Wine here runs 32-bit programs the Windows side runs under it, one script after another.
+# Where it cannot (a kernel without 32-bit code segments), every script runs in one boot of a
+# 32-bit Debian guest under full-system emulation (scripts/windows-guest.sh, which builds the guest
+# on first use); ZT84_DIFFERENTIAL_GUEST=0 turns that off. Under local Wine every script runs; in
+# the guest, unless --all is given, a covering set: per module its gallery inputs, every mouse area,
+# every failure, kill/install/unload, random block bytes, its bitmaps; the altitude selector's
+# clock steps.
+#
 # Scripts per module (build/differential/scripts/): its gallery inputs; hostile simulator values
 # and shared-block bytes; a click, hold and drag on every mouse area; failures; kill, install and
-# unload; for the altitude selector, clock steps. Besides: neighbouring modules two at a time
+# unload; for the altitude selector, clock steps; the bitmaps its elements draw with (the
+# "bitmaps" command: id, size, depth; on Windows loaded from the DLL's resources). Besides: neighbouring modules two at a time
 # sharing the block, and every module's gallery inputs with the second-ADF library absent.
 #
 # Exit status: 0 when every pair of dumps agrees, 1 when any differs (each difference is shown),
@@ -20,7 +32,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 mode=wine
-[[ ${1:-} == --self-test ]] && mode=self
+set_all=
+case ${1:-} in
+  --self-test) mode=self ;;
+  --all) set_all=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--all | --self-test]" >&2; exit 2 ;;
+esac
 native=${ZT84_NATIVE_BUILD:-build/native}
 win=${ZT84_WIN32_BUILD:-build/win32}
 work=${ZT84_DIFFERENTIAL_DIR:-build/differential}
@@ -44,12 +62,20 @@ fi
 ((${#modules[@]})) || { echo "differential: no modules in $native/gauges" >&2; exit 2; }
 
 if [[ $mode == wine ]]; then
-  why=$(scripts/can-run-32bit.sh) || not_run "$why"
-  command -v wine >/dev/null || not_run "Wine is not installed (scripts/setup-wine.sh installs it)"
   [[ -f $win/host/panelhost.exe ]] || not_run "no $win/host/panelhost.exe (build the win32 preset)"
   for m in "${modules[@]}"; do
     [[ -f $win/gauges/$m.gau ]] || { echo "differential: $m has no Windows build in $win/gauges" >&2; exit 1; }
   done
+  if ! why=$(scripts/can-run-32bit.sh); then
+    [[ ${ZT84_DIFFERENTIAL_GUEST:-1} != 0 ]] || not_run "$why (and the guest is turned off)"
+    command -v qemu-system-i386 >/dev/null ||
+      not_run "$why, and qemu-system-i386 for the guest is not installed (scripts/setup.sh installs it)"
+    echo "differential: $why: the Windows side runs in the i386 guest"
+    mode=guest
+  fi
+fi
+if [[ $mode == wine ]]; then
+  command -v wine >/dev/null || not_run "Wine is not installed (scripts/setup-wine.sh installs it)"
   export WINEPREFIX=${WINEPREFIX:-$root/$work/wine-prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || not_run "Wine cannot start here (wineboot failed)"
@@ -168,6 +194,9 @@ write_scripts() {
 }
 
 for m in "${modules[@]}"; do write_scripts "$m"; done
+# The bitmaps each module's elements draw with, as each build loads them (the Windows build from
+# its DLL's resources): not a probe script but one "bitmaps" command, its line in the file.
+for m in "${modules[@]}"; do echo "bitmaps @GAUGES@/$m.gau" >"$work/scripts/$m.bitmaps.probe"; done
 # Two modules sharing the block: each module with the next, with the first one's inputs.
 for ((i = 0; i + 1 < ${#modules[@]}; ++i)); do
   a=${modules[i]} b=${modules[i + 1]}
@@ -187,11 +216,28 @@ done
 
 # ---- the runs ------------------------------------------------------------------------------------
 
+# The scripts to run: all, or the covering set (see the top of this file).
+selected=()
+for s in "$work"/scripts/*.probe; do
+  if [[ $mode == guest && -z $set_all ]]; then
+    case $(basename "$s" .probe) in
+      *.gallery | *.mouse | *.failures | *.lifecycle | *.hostile-block-random | *.clock | *.bitmaps) ;;
+      *) continue ;;
+    esac
+  fi
+  selected+=("$s")
+done
+
 # run_linux SCRIPT OUT: the Linux host on the Linux modules.
 run_linux() {
   local env=(ZT84_BLOCK_NAME="zt84diff-$$-$2")
   [[ $1 == *.no-adf2.probe ]] && env+=(ZT84_ADF2_LIBRARY=/nonexistent/adf2mod.so)
-  sed "s|@GAUGES@|$native/gauges|" "$1" | env "${env[@]}" "$linux_host" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  if [[ $1 == *.bitmaps.probe ]]; then
+    # shellcheck disable=SC2046
+    env "${env[@]}" "$linux_host" $(sed "s|@GAUGES@|$native/gauges|" "$1") >"$work/out/$2.out" 2>"$work/out/$2.err"
+  else
+    sed "s|@GAUGES@|$native/gauges|" "$1" | env "${env[@]}" "$linux_host" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  fi
   echo $? >"$work/out/$2.status"
 }
 
@@ -205,18 +251,66 @@ run_windows() {
     cp "$exe" "$work/no-adf2/panelhost.exe"
     exe=$work/no-adf2/panelhost.exe
   fi
-  sed "s|@GAUGES@|$win/gauges|" "$1" | wine "$exe" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  if [[ $1 == *.bitmaps.probe ]]; then
+    # shellcheck disable=SC2046
+    wine "$exe" $(sed "s|@GAUGES@|$win/gauges|" "$1") >"$work/out/$2.out" 2>"$work/out/$2.err"
+  else
+    sed "s|@GAUGES@|$win/gauges|" "$1" | wine "$exe" probe - >"$work/out/$2.out" 2>"$work/out/$2.err"
+  fi
   echo $? >"$work/out/$2.status"
+}
+
+# run_guest_all: every selected script through the Windows host core in one boot of the guest, as
+# run_windows does it, into other-N; run_guest SCRIPT OUT then only checks that its output is there.
+run_guest_all() {
+  local share=$root/$work/guest n=0 s exe
+  rm -rf "$share"
+  mkdir -p "$share/host" "$share/no-adf2" "$share/gauges" "$share/scripts" "$share/out"
+  cp "$win"/host/*.exe "$win"/host/*.dll "$share/host/"
+  cp "$win/host/panelhost.exe" "$share/no-adf2/"
+  cp "$win"/gauges/*.gau "$share/gauges/"
+  {
+    echo "# made by scripts/differential.sh: each script through the Windows host core"
+    # Wine maps the programs and modules into memory, which the share does not carry reliably:
+    # they run from the guest's own /tmp.
+    echo "mkdir -p /tmp/w && cp -r /share/host /share/no-adf2 /share/gauges /tmp/w/ && cd /tmp/w || exit 2"
+    for s in "${selected[@]}"; do
+      n=$((n + 1))
+      sed "s|@GAUGES@|/tmp/w/gauges|" "$s" >"$share/scripts/$n.probe"
+      exe=/tmp/w/host/panelhost.exe
+      [[ $s == *.no-adf2.probe ]] && exe=/tmp/w/no-adf2/panelhost.exe
+      # A command's own arguments relative (the Windows build reads "/word" as an option).
+      local o=/share/out/$n
+      if [[ $s == *.bitmaps.probe ]]; then
+        echo "wine $exe $(sed "s|@GAUGES@|gauges|" "$s") >$o.out 2>$o.err; echo \$? >$o.status"
+      else
+        echo "wine $exe probe - </share/scripts/$n.probe >$o.out 2>$o.err; echo \$? >$o.status"
+      fi
+    done
+  } >"$share/job.sh"
+  echo "differential: ${#selected[@]} scripts in the guest"
+  local start=$SECONDS status=0
+  scripts/windows-guest.sh run "$share" || status=$?
+  if ((status != 0)); then
+    echo "differential: the guest run failed (status $status; its serial log: $share/serial.log)"
+    [[ -f $share/job.log ]] && tail -5 "$share/job.log"
+    exit 1
+  fi
+  echo "differential: the guest ran ${#selected[@]} scripts in $((SECONDS - start)) s"
+  n=0
+  for s in "${selected[@]}"; do
+    n=$((n + 1))
+    for x in out err status; do
+      [[ -f $share/out/$n.$x ]] && mv "$share/out/$n.$x" "$work/out/other-$n.$x"
+    done
+  done
+}
+run_guest() {
+  [[ -f $work/out/$2.status ]] || { echo "no output" >"$work/out/$2.err"; : >"$work/out/$2.out"; echo "none" >"$work/out/$2.status"; }
 }
 
 # The same run of the Linux host, standing in for the Windows side in the self-test.
 run_other_linux() { run_linux "$@"; }
-
-# A dump as compared: line ends as Linux writes them, and the addresses of the engine's GPS
-# records (wherever each process placed them) as whether they are set.
-normalise() {
-  tr -d '\r' <"$1" | sed -E 's/"(gps_nav_record|gps_waypoint_table)": *[1-9][0-9]*/"\1": "set"/g'
-}
 
 # compare NAME A B: prints the first difference; true when the runs agree.
 compare() {
@@ -229,21 +323,20 @@ compare() {
     sed 's/^/  other: /' "$work/out/$b.err" | head -3
     return 1
   fi
-  if ! diff -q <(normalise "$work/out/$a.out") <(normalise "$work/out/$b.out") >/dev/null; then
+  local why
+  if ! why=$(scripts/compare-dumps.sh "$work/out/$a.out" "$work/out/$b.out"); then
     echo "DIFF $name: the dumps differ"
-    # Field by field: the paths of the first values that differ.
-    diff <(normalise "$work/out/$a.out" | jq -c 'paths(scalars) as $p | [$p, getpath($p)]' 2>/dev/null) \
-         <(normalise "$work/out/$b.out" | jq -c 'paths(scalars) as $p | [$p, getpath($p)]' 2>/dev/null) | head -8 |
-      sed 's/^/  /'
+    echo "$why" | head -8 | sed 's/^/  /'
     return 1
   fi
   return 0
 }
 
-# run_all OTHER: every script on Linux and on the other side; prints the summary, true when all agree.
+# run_all OTHER: every selected script on Linux and on the other side; prints the summary, true when
+# all agree.
 run_all() {
   local other=$1 passed=0 failed=0 n=0
-  for s in "$work"/scripts/*.probe; do
+  for s in "${selected[@]}"; do
     local name
     name=$(basename "$s" .probe)
     n=$((n + 1))
@@ -260,6 +353,11 @@ run_all() {
 
 if [[ $mode == wine ]]; then
   run_all run_windows "Windows under Wine against Linux"
+  exit $?
+fi
+if [[ $mode == guest ]]; then
+  run_guest_all
+  run_all run_guest "Windows under Wine in the i386 guest against Linux"
   exit $?
 fi
 

@@ -13,6 +13,8 @@ packages=(
   libboost-dev
   chromium
   jq
+  # The i386 guest that runs the Windows modules where Wine here cannot (scripts/windows-guest.sh).
+  qemu-system-x86 debootstrap kmod cpio e2fsprogs
 )
 
 missing=()
