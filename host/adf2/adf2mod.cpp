@@ -1,12 +1,12 @@
 // A stand-in for adf2mod, the second ADF receiver's library: the twelve entry points that the
 // panel's binding resolves by name, answering from a receiver whose state the host sets through
-// the controls of adf2_stand_in.h. Built as adf2mod.so with the panel host; built with
+// the controls of adf2mod_controls.h. Built as adf2mod.so with the panel host; built with
 // ADF2MOD_PARTIAL it lacks Adf2Deactivate, Adf2Id and Adf2Distance, for the binding's tests.
 // Plain C exports, so that it builds as adf2mod.dll as well.
 
 #include <cstring>
 
-#include "adf2_stand_in.h"
+#include "adf2mod_controls.h"
 
 #if defined(_WIN32)
 #define ADF2MOD_EXPORT extern "C" __declspec(dllexport)

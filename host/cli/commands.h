@@ -38,9 +38,8 @@ int run_validate(const std::vector<std::string>& modules, int level, std::option
 // The probe's `render PATH`: every installed gauge, side by side, as a PNG file.
 void render_to_file(Host& host, const std::string& path);
 
-// The folder of built gauge modules, and the folder of their gallery inputs
-// (<deliverable>/gallery.probe), beside this program (panelhost/paths.h).
-std::string default_gauge_dir();
+// The folder of the gallery's inputs (<deliverable>/gallery.probe), beside this program
+// (panelhost/paths.h); the modules' folder is the flight's (fly::default_gauge_dir).
 std::string default_inputs_dir();
 
 }  // namespace panelhost::cli

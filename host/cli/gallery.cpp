@@ -199,8 +199,6 @@ GalleryEntry isolated_gallery_entry(const std::filesystem::path& module, const s
 
 }  // namespace
 
-std::string default_gauge_dir() { return paths::where(paths::File::gauges); }
-
 std::string default_inputs_dir() { return paths::where(paths::File::gallery); }
 
 int run_gallery(const std::string& gauge_dir, const std::string& inputs_dir, int width, int timeout,

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   render->add_option("-f,--frames", render_frames, "frames to run before drawing")->check(CLI::Range(0, 1000000));
 
-  std::string gallery_out, gauge_dir = panelhost::cli::default_gauge_dir(), inputs_dir = panelhost::cli::default_inputs_dir();
+  std::string gallery_out, gauge_dir = panelhost::fly::default_gauge_dir(), inputs_dir = panelhost::cli::default_inputs_dir();
   int gallery_width = 1600;
   int gallery_timeout = 30;
   auto* gallery = app.add_subcommand(

@@ -4,7 +4,7 @@
 // image, laying pixels over, scaling into a box. The version in use is chosen once, at start (see
 // panelhost/raster_versions.h), and every loop draws with it.
 
-#include "box_scale.h"
+#include "box_scale_loops.h"
 #include "lay_over.h"
 #include "panelhost/raster_versions.h"
 #include "render_span.h"

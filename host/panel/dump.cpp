@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "panelhost/element_kinds.h"
+#include "panelhost/kind_table.h"
 #include "panelhost/host.h"
 
 namespace panelhost {

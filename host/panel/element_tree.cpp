@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "element_tree.h"
-#include "panelhost/element_kinds.h"
+#include "panelhost/kind_table.h"
 #include "zt84/limits.h"
 
 namespace panelhost {

@@ -6,7 +6,7 @@
 #include "panelhost/loading.h"
 #include "panelhost/host_error.h"
 #include "evaluation.h"
-#include "panelhost/element_kinds.h"
+#include "panelhost/kind_table.h"
 
 namespace panelhost {
 namespace {

@@ -8,7 +8,7 @@
 #include "panelhost/host_error.h"
 #include "panelhost/loading.h"
 #include "call_scope.h"
-#include "panelhost/element_kinds.h"
+#include "panelhost/kind_table.h"
 #include "zt84/limits.h"
 #include "zt84/records800.h"
 

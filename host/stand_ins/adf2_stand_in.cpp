@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "adf2_stand_in.h"
+#include "adf2mod_controls.h"
 #include "panelhost/host_error.h"
 #include "panelhost/paths.h"
 #include "zt84/platform.h"

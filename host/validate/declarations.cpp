@@ -12,7 +12,7 @@
 #include "panelhost/input_file.h"
 #include "panelhost/module_image.h"
 #include "panelhost/mouse_areas.h"
-#include "records.h"
+#include "kind_records.h"
 #include "zt84/limits.h"
 #include "zt84/records800.h"
 #include "zt84/services.h"

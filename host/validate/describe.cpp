@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "records.h"
+#include "kind_records.h"
 #include "zt84/limits.h"
 #include "zt84/records800.h"
 

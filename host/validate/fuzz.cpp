@@ -11,7 +11,7 @@
 
 #include "panelhost/mouse_areas.h"
 #include "allocation_count.h"
-#include "records.h"
+#include "kind_records.h"
 #include "zt84/limits.h"
 #include "zt84/platform.h"
 #include "zt84/tokens.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "allocation_count.h"
-#include "records.h"
+#include "kind_records.h"
 
 namespace panelhost::validate {
 namespace {

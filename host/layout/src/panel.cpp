@@ -20,19 +20,19 @@ namespace {
 constexpr int kMissingSize = 100;
 
 // A Cairo context drawing straight into a canvas's pixels (both are premultiplied ARGB words).
-struct Painter {
-  explicit Painter(Canvas& c) {
+struct CairoPainter {
+  explicit CairoPainter(Canvas& c) {
     surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(c.pixels.data()), CAIRO_FORMAT_ARGB32,
                                                   c.width, c.height, c.width * 4);
     cr = cairo_create(surface);
   }
-  ~Painter() {
+  ~CairoPainter() {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
   }
-  Painter(const Painter&) = delete;
-  Painter& operator=(const Painter&) = delete;
+  CairoPainter(const CairoPainter&) = delete;
+  CairoPainter& operator=(const CairoPainter&) = delete;
   cairo_surface_t* surface;
   cairo_t* cr;
 };
@@ -238,7 +238,7 @@ int Panel::missing() const {
 
 void draw_scaled(Canvas& target, const Canvas& picture, int x, int y, int w, int h) {
   if (picture.width <= 0 || picture.height <= 0 || w <= 0 || h <= 0) return;
-  Painter p(target);
+  CairoPainter p(target);
   Canvas copy = picture;  // Cairo wants writable pixels
   cairo_surface_t* src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.pixels.data()),
                                                              CAIRO_FORMAT_ARGB32, copy.width, copy.height, copy.width * 4);
@@ -253,7 +253,7 @@ void draw_scaled(Canvas& target, const Canvas& picture, int x, int y, int w, int
 }
 
 void draw_missing(Canvas& target, const PlacedGauge& placed) {
-  Painter p(target);
+  CairoPainter p(target);
   cairo_t* cr = p.cr;
   double x = placed.placement.x, y = placed.placement.y, w = placed.w, h = placed.h;
   cairo_set_source_rgba(cr, 0.10, 0.10, 0.11, 0.85);
@@ -292,7 +292,7 @@ void draw_missing(Canvas& target, const PlacedGauge& placed) {
 }
 
 void draw_label(Canvas& target, int x, int y, const std::vector<std::string>& lines, double size) {
-  Painter p(target);
+  CairoPainter p(target);
   cairo_t* cr = p.cr;
   set_font(cr, size, true);
   double width = 0;

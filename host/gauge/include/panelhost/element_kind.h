@@ -4,7 +4,7 @@
 // it; a change to what the picture depends on redraws the gauge), the limits its record must
 // keep, the words the host fills in at install, and how its values become what it shows; and what
 // a gauge header version's element layout is. The table of kinds and layouts is the panel's
-// (panelhost/element_kinds.h).
+// (panelhost/kind_table.h).
 
 #include <cstddef>
 #include <cstdint>

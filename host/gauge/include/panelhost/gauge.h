@@ -22,8 +22,8 @@
 namespace panelhost {
 
 struct GaugeDrawing;  // the renderer's state of a gauge (panelhost/render.h)
-struct ElementKind;   // the rules of an element's kind (panelhost/element_kinds.h)
-struct HeaderLayout;  // the element records of a gauge header version (panelhost/element_kinds.h)
+struct ElementKind;   // the rules of an element's kind (panelhost/kind_table.h)
+struct HeaderLayout;  // the element records of a gauge header version (panelhost/kind_table.h)
 
 // The host's image record of a static image: its 2nd and 3rd words are width and height.
 struct ImageRecord {
@@ -41,7 +41,7 @@ struct Node {
   int parent = -1;
 
   // The motions as the element shows them: needle and icon use value; slider, moving image and
-  // sprite use x and y; sprite also angle (panelhost/element_kinds.h says which kind shows what).
+  // sprite use x and y; sprite also angle (panelhost/kind_table.h says which kind shows what).
   double value = 0.0;
   double x = 0.0;
   double y = 0.0;
@@ -52,7 +52,7 @@ struct Node {
   bool has_angle = false;   // needle: an angle is known (rate limiting starts from it)
   std::vector<char> text;   // string: char_count + 1 bytes
   ImageRecord image_record; // static image
-  std::vector<const Image*> bitmaps;  // resolved bitmaps, in the order of element_kinds.h's image ids
+  std::vector<const Image*> bitmaps;  // resolved bitmaps, in the order of kind_table.h's image ids
 };
 
 // What the module gave: its library, exports and records, and the mouse area list it installed.

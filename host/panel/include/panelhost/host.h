@@ -12,7 +12,7 @@
 //             stands in for beyond the panel system)
 //   panel/    this class: the lifecycle (Host::load, kill, install, unload), the element tree,
 //             the service table, simulator variables, failures, element evaluation by kind
-//             (element_kinds.cpp), mouse, the frame loop and the dump
+//             (kind_table.cpp), mouse, the frame loop and the dump
 //   probe/    the probe language
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The rules of each element kind: the table of panelhost/element_kinds.h.
+// The rules of each element kind: the table of panelhost/kind_table.h.
 
-#include "panelhost/element_kinds.h"
+#include "panelhost/kind_table.h"
 
 #include <algorithm>
 #include <cmath>

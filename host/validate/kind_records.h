@@ -2,7 +2,7 @@
 
 // The validator's reading of a gauge's records in either header layout (version 610 with its seven
 // element kinds, version 800 with its static image and icon), from the host's kind descriptors
-// (panelhost/element_kinds.h): what each kind moves (its module variables and callbacks) and which
+// (panelhost/kind_table.h): what each kind moves (its module variables and callbacks) and which
 // bitmaps it draws with.
 
 #include <cstdint>

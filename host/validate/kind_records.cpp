@@ -1,6 +1,6 @@
-#include "records.h"
+#include "kind_records.h"
 
-#include "panelhost/element_kinds.h"
+#include "panelhost/kind_table.h"
 
 namespace panelhost::validate {
 namespace {

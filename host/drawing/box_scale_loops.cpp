@@ -1,4 +1,4 @@
-#include "box_scale.h"
+#include "box_scale_loops.h"
 
 #include "premultiplied.h"
 
