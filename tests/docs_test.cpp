@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -207,6 +210,60 @@ TEST(DocsTest, FailureKeysAreTheFrameworks) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(rows[i][0], name) << "row " << i;
   }
+}
+
+// A heading's anchor as the pages' links name it: lower case, letters, digits, '-' and '_' kept,
+// spaces made '-', the rest dropped.
+std::string anchor_of(const std::string& heading) {
+  std::string a;
+  for (unsigned char c : heading) {
+    if (std::isalnum(c) || c == '-' || c == '_') a += static_cast<char>(std::tolower(c));
+    else if (c == ' ') a += '-';
+  }
+  return a;
+}
+
+std::set<std::string> anchors_of(const std::string& text) {
+  std::set<std::string> anchors;
+  bool fenced = false;
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    if (fenced || line.empty() || line[0] != '#') continue;
+    anchors.insert(anchor_of(trim(line.substr(line.find_first_not_of('#')))));
+  }
+  return anchors;
+}
+
+// Every link of the README and the pages to a file of the tree reaches a file that is there, and
+// a heading that is there when it names one.
+TEST(DocsTest, LinksBetweenThePagesArrive) {
+  namespace fs = std::filesystem;
+  const fs::path root = ZT84_SOURCE_DIR;
+  std::vector<fs::path> pages = {root / "README.md"};
+  for (const auto& entry : fs::directory_iterator(root / "docs"))
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  const std::regex link(R"(\]\(([^)\s]+)\))");
+  int links = 0;
+  for (const fs::path& from : pages) {
+    bool fenced = false;
+    for (const std::string& line : lines_of(read_file(from.string()))) {
+      if (line.rfind("```", 0) == 0) fenced = !fenced;
+      if (fenced) continue;
+      for (std::sregex_iterator m(line.begin(), line.end(), link), end; m != end; ++m) {
+        const std::string target = (*m)[1];
+        if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
+        ++links;
+        const std::size_t hash = target.find('#');
+        const std::string file = target.substr(0, hash);
+        const fs::path to = file.empty() ? from : from.parent_path() / file;
+        SCOPED_TRACE(from.filename().string() + ": " + target);
+        ASSERT_TRUE(fs::exists(to)) << to;
+        if (hash != std::string::npos && to.extension() == ".md")
+          EXPECT_EQ(anchors_of(read_file(to.string())).count(target.substr(hash + 1)), 1u) << "no such heading";
+      }
+    }
+  }
+  EXPECT_GT(links, 0);
 }
 
 }  // namespace
