@@ -169,8 +169,11 @@ TEST(DocsTest, ScenarioSettingRangesAreTheReaders) {
     EXPECT_EQ(scenario_error(set + number_text(hi)), "");
     EXPECT_NE(scenario_error(set + number_text(lo - 1)), "");
     EXPECT_NE(scenario_error(set + number_text(hi + 1)), "");
-    if (whole) EXPECT_NE(scenario_error(set + number_text(lo + 0.5)), "");
-    else EXPECT_EQ(scenario_error(set + number_text(lo + 0.5)), "");
+    if (whole) {
+      EXPECT_NE(scenario_error(set + number_text(lo + 0.5)), "");
+    } else {
+      EXPECT_EQ(scenario_error(set + number_text(lo + 0.5)), "");
+    }
   }
 }
 
@@ -258,8 +261,9 @@ TEST(DocsTest, LinksBetweenThePagesArrive) {
         const fs::path to = file.empty() ? from : from.parent_path() / file;
         SCOPED_TRACE(from.filename().string() + ": " + target);
         ASSERT_TRUE(fs::exists(to)) << to;
-        if (hash != std::string::npos && to.extension() == ".md")
+        if (hash != std::string::npos && to.extension() == ".md") {
           EXPECT_EQ(anchors_of(read_file(to.string())).count(target.substr(hash + 1)), 1u) << "no such heading";
+        }
       }
     }
   }
