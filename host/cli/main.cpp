@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   std::string describe_module;
   auto* describe = app.add_subcommand(
       "describe", "print a module's static description, or a panel layout's windows and placements, as JSON (field "
-                  "names in the README)");
+                  "names in docs/panelhost.md)");
   describe->add_option("MODULE", describe_module, "gauge module (.gau), or panel layout (.cfg)")->required();
 
   std::vector<std::string> validate_modules;

@@ -11,7 +11,7 @@
 // Anything else (binary, not JSON, other keys or types, numbers out of range) closes the viewer.
 //
 // Server to viewer, text:
-//   {"t":"panel","file":..,"rate":18,"windows":[{"n":0,"title":..,"ident":..,"width":W,"height":H,"visible":true}]}
+//   {"t":"panel","rate":18,"windows":[{"n":0,"title":..,"ident":..,"width":W,"height":H,"visible":true}]}
 //   {"t":"under","cursor":"arrow"|"up_down"|"left_right"|"hand","help":TEXT}
 // and binary, one window's picture (whole, or its changed boxes), little-endian:
 //   u8 kind (1), u8 0, u16 window, u32 frame, u16 box count, u16 0,

@@ -52,7 +52,7 @@ struct FrameHook {
 // Returns the exit status; -1 when no window could be opened.
 int fly_live(fly::Session& session, const fly::FlyOptions& options, const FrameHook* hook = nullptr);
 
-// The keys, for the help text and the README: key, what it does.
+// The keys, for the help text and docs/flying.md (checked by tests/docs_test.cpp): key, what it does.
 struct KeyHelp {
   const char* key;
   const char* action;

@@ -4,7 +4,7 @@
 // lends them the panel service table, keeps the simulator variables, runs the frame loop,
 // computes what every element shows, applies failures and dispatches mouse events.
 //
-// Where its parts live (host/, each a build target with its own include folder; README, Layout):
+// Where its parts live (host/, each a build target with its own include folder; docs/architecture.md):
 //   loading/  reading and checking module files, bitmap decoding, HostError
 //   gauge/    a loaded gauge as the host holds it: its nodes, element kinds, motions, mouse areas
 //   drawing/  the renderer: change detection, the painter, raster and text, PNG and the sheet

@@ -9,7 +9,7 @@
 // Actions: phase TEXT, switch NAME on|off, set NAME VALUE, lateral MODE, vertical MODE,
 // event ID|NAME [VALUE] (a key event, answered as if a gauge had sent it; NAME the simulator's,
 // as BATTERY_TOGGLE), fail KEY on|off, end.
-// `panelhost fly --help` and the README list the names.
+// `panelhost fly --help` and docs/flying.md list the names (checked by tests/docs_test.cpp).
 
 #include <istream>
 #include <stdexcept>

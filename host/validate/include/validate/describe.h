@@ -1,6 +1,6 @@
 #pragma once
 
-// `panelhost describe`: a gauge's static description as JSON, with stable field names (the README
+// `panelhost describe`: a gauge's static description as JSON, with stable field names (docs/panelhost.md
 // lists them).
 
 #include <nlohmann/json.hpp>
