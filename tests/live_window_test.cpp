@@ -36,7 +36,9 @@ std::vector<uint32_t> window_pixels(uint32_t window_id, int w, int h);
 
 namespace {
 
-// A virtual X display for the test's life, on a display number that Xvfb chooses itself.
+// A virtual X display for the test's life, on a display number that Xvfb chooses itself. It never
+// resets: a server that resets when its last client goes (SDL's first look at the display opens
+// and closes a connection) writes its display number to the closed pipe again and ends.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
@@ -48,14 +50,17 @@ class VirtualDisplay {
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", (char*)nullptr);
+      execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
+            (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;  // the display number, once it is ready
+    // The display number, up to its newline, once the server is ready.
+    std::string number;
+    char c;
+    while (pid_ > 0 && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n' ? 1 : 0)));
+    if (!number.empty()) display_ = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
