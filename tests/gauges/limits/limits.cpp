@@ -148,9 +148,9 @@ constexpr Limit kLimits[] = {
 
 struct FromEnvironment {
   FromEnvironment() {
-    const char* spec = std::getenv("ZT84_LIMIT");
-    if (spec == nullptr) return;
-    const std::string s = spec;
+    const char* wanted = std::getenv("ZT84_LIMIT");
+    if (wanted == nullptr) return;
+    const std::string s = wanted;
     const std::size_t space = s.find(' ');
     if (space == std::string::npos) return;
     const long value = std::strtol(s.c_str() + space + 1, nullptr, 10);
