@@ -41,14 +41,18 @@ class DescriptionLimits : public ::testing::Test {
  protected:
   void TearDown() override { unsetenv("ZT84_LIMIT"); }
 
+  // The module, when next loaded, taken to `value` of `limit`.
+  static void take(const std::string& limit, long value) {
+    setenv("ZT84_LIMIT", (limit + " " + std::to_string(value)).c_str(), 1);
+  }
   // The host's verdict: the module loaded, installed and run a frame, or the reason it was refused.
   Outcome host(const std::string& limit, long value) {
-    setenv("ZT84_LIMIT", (limit + " " + std::to_string(value)).c_str(), 1);
+    take(limit, value);
     return zt84test::run_panelhost("state '" + module + "'", temp.path());
   }
   // The validator's verdict.
   bool validator_passes(const std::string& limit, long value) {
-    setenv("ZT84_LIMIT", (limit + " " + std::to_string(value)).c_str(), 1);
+    take(limit, value);
     const std::string json = (temp / "report.json").string();
     Outcome r = zt84test::run_panelhost("validate '" + module + "' --level 1 --seed 1 --json '" + json + "'", temp.path());
     nlohmann::json report = nlohmann::json::parse(std::ifstream(json), nullptr, false);

@@ -457,16 +457,21 @@ class ReplyListener {
   uint16_t port_ = 0;
 };
 
-TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
-  zt84test::use_private_block();
-  ReplyListener simulator;
+// The main panel flown from a feed on any free port, answering to `simulator`.
+panelhost::fly::FlyOptions answered_feed(const ReplyListener& simulator) {
   panelhost::fly::FlyOptions o;
   o.gauge_dir = ZT84_MODULE_DIR;
   o.windows = {"MAIN_PANEL"};
   o.feed.feed = "flightgear:0";
   o.feed.reply = "127.0.0.1:" + std::to_string(simulator.port());
   o.feed.answer_hold = 600;  // until the simulator carries the answer back, however slow this machine
-  panelhost::fly::Session s(o, nullptr);
+  return o;
+}
+
+TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
+  zt84test::use_private_block();
+  ReplyListener simulator;
+  panelhost::fly::Session s(answered_feed(simulator), nullptr);
   ASSERT_TRUE(s.feed);
 
   Values v = flying();
@@ -548,13 +553,7 @@ TEST(FlyFeed, AClickSendsTheInputProtocolsLine) {
 TEST(FlyFeed, TheAltimeterShowsTheSettingFlightGearHolds) {
   zt84test::use_private_block();
   ReplyListener simulator;
-  panelhost::fly::FlyOptions o;
-  o.gauge_dir = ZT84_MODULE_DIR;
-  o.windows = {"MAIN_PANEL"};
-  o.feed.feed = "flightgear:0";
-  o.feed.reply = "127.0.0.1:" + std::to_string(simulator.port());
-  o.feed.answer_hold = 600;
-  panelhost::fly::Session s(o, nullptr);
+  panelhost::fly::Session s(answered_feed(simulator), nullptr);
   ASSERT_TRUE(s.feed);
   auto feed = [&](const Values& values) {
     std::size_t had = s.feed->datagrams();

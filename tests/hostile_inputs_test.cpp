@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,20 +40,7 @@ class HostileInputsTest : public ::testing::Test {
   Outcome panelhost(const std::string& arguments) { return zt84test::run_panelhost(arguments, dir, dir); }
   // The same through the shell, with what goes before the program ("ulimit -f 1;", "X=1").
   Outcome shell(const std::string& before, const std::string& arguments) {
-    const fs::path err = dir / "shell.err";
-    std::string cmd = "cd '" + dir.string() + "' && " + before + " " + ZT84_PANELHOST + " " + arguments + " 2>'" +
-                      err.string() + "'";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream text;
-    text << std::ifstream(err).rdbuf();
-    r.err = text.str();
-    return r;
+    return zt84test::run_panelhost(arguments, dir, dir, before);
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -20,9 +20,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-Outcome run_panelhost(const std::string& arguments, const std::filesystem::path& dir, const std::filesystem::path& cwd) {
+Outcome run_panelhost(const std::string& arguments, const std::filesystem::path& dir, const std::filesystem::path& cwd,
+                      const std::string& before) {
   const std::filesystem::path err = dir / "panelhost.err";
-  std::string cmd = std::string(ZT84_PANELHOST) + " " + arguments + " 2>'" + err.string() + "'";
+  std::string cmd = before + " " + ZT84_PANELHOST + " " + arguments + " 2>'" + err.string() + "'";
   if (!cwd.empty()) cmd = "cd '" + cwd.string() + "' && " + cmd;
   Outcome r;
   FILE* p = popen(cmd.c_str(), "r");

@@ -33,9 +33,10 @@ class TempDir {
 };
 
 // Runs `panelhost ARGUMENTS` (words as the shell reads them) in the folder `cwd` (empty: the
-// test's own), keeping its standard error in a file of `dir`.
+// test's own), keeping its standard error in a file of `dir`; `before` goes before the program on
+// the shell's line ("ulimit -f 1;", "X=1").
 Outcome run_panelhost(const std::string& arguments, const std::filesystem::path& dir,
-                      const std::filesystem::path& cwd = {});
+                      const std::filesystem::path& cwd = {}, const std::string& before = {});
 
 // A child process of `parent` (the first /proc lists), or -1 when it has none.
 pid_t child_of(pid_t parent);

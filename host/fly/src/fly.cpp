@@ -2,16 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <thread>
 
 #include "panelhost/activity.h"
 #include "panelhost/input_file.h"

@@ -22,7 +22,8 @@ constexpr std::size_t kFileHeader = 14;
 
 uint32_t u32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
-std::unique_ptr<unsigned char[]> read_file(const std::string& path, std::size_t& read) {
+// The size of a background file that may be read: a regular file of at most kMaxFileBytes.
+std::uintmax_t readable_size(const std::string& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) throw std::runtime_error("no such file");
@@ -30,6 +31,11 @@ std::unique_ptr<unsigned char[]> read_file(const std::string& path, std::size_t&
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) throw std::runtime_error(ec.message());
   if (size > kMaxFileBytes) throw std::runtime_error("larger than 64 MB");
+  return size;
+}
+
+std::unique_ptr<unsigned char[]> read_file(const std::string& path, std::size_t& read) {
+  const std::uintmax_t size = readable_size(path);
   std::ifstream in(path, std::ios::binary);
   // Left unset until read: every byte is written by the read or the file is refused.
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[std::max<std::uintmax_t>(size, 1)]);
@@ -77,13 +83,7 @@ BackgroundFile::BackgroundFile(const std::string& path) {
 
 void BackgroundFile::check(const std::string& path) {
   try {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) throw std::runtime_error("no such file");
-    if (!std::filesystem::is_regular_file(status)) throw std::runtime_error("not a regular file");
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) throw std::runtime_error(ec.message());
-    if (size > kMaxFileBytes) throw std::runtime_error("larger than 64 MB");
+    const std::uintmax_t size = readable_size(path);
     // The headers are all that the check reads of the bytes (read_dib takes the fields of the
     // headers and measures the rest by the size); the rows are read when the picture is.
     constexpr std::size_t kHead = 256;

@@ -1,15 +1,8 @@
 // `panelhost serve`: the command line and the flight loop that serves the panel.
 
 #include <CLI/CLI.hpp>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "panelhost/input_file.h"
 #include "panelhost/run_loop.h"
